@@ -1,0 +1,55 @@
+#include <windows.h>
+
+#include <iterator>
+
+#include "LoadTable.h"
+#include "OEMConsts.h"
+#include "UExExport.h"
+
+namespace qex {
+
+namespace {
+
+void NothingAtLoad() {}
+void NothingAtUnload(bool) {}
+
+// Load order, top to bottom; unload runs the rows from the bottom back to the top.
+const LoadStep kLoadTable[] = {
+    {"HtmlHlp", NothingAtLoad, NothingAtUnload},
+    {"SpecialChars", NothingAtLoad, NothingAtUnload},
+    {"ClassesBugfix", NothingAtLoad, NothingAtUnload},
+    {"OEMConsts", NothingAtLoad, [](bool) { FinalizeOEMConsts(); }},
+    {"UExExport", NothingAtLoad, [](bool) { FinalizeUExExport(); }},
+    {"langdef", NothingAtLoad, NothingAtUnload},
+    {"QExExp", NothingAtLoad, NothingAtUnload},
+};
+
+}  // namespace
+
+void RunStartUp()
+{
+    for (const LoadStep& step : kLoadTable) step.startUp();
+}
+
+void RunShutDown(bool processTerminating)
+{
+    for (auto it = std::rbegin(kLoadTable); it != std::rend(kLoadTable); ++it) it->shutDown(processTerminating);
+}
+
+}  // namespace qex
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        ::DisableThreadLibraryCalls(instance);
+        qex::RunStartUp();
+        break;
+    case DLL_PROCESS_DETACH:
+        qex::RunShutDown(reserved != nullptr);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

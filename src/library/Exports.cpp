@@ -1,0 +1,43 @@
+// The exported calls. Thin: they convert arguments and call the engine or the dialogs.
+#include <windows.h>
+
+#include "Boundary.h"
+#include "FSelectExport.h"
+#include "UExExport.h"
+
+namespace qex {
+
+void RaiseExportError(const std::string& message)
+{
+    // Static, so that the text outlives this frame while the host's handlers look at it.
+    static std::string text;
+    text = message;
+    const ULONG_PTR arguments[1] = {reinterpret_cast<ULONG_PTR>(text.c_str())};
+    ::RaiseException(ExportErrorCode, EXCEPTION_NONCONTINUABLE, 1, arguments);
+    ::ExitProcess(ExportErrorCode);  // not reached: a non-continuable exception never returns
+}
+
+}  // namespace qex
+
+extern "C" {
+
+int32_t __stdcall InitEx(int32_t productIndex, int32_t languageIndex,
+                                               const char* helpFileName, uint32_t quietMode)
+{
+    return qex::ExportBoundary([&] {
+        qex::SetHostContext(productIndex, languageIndex, helpFileName, quietMode);
+        return 0;
+    });
+}
+
+int32_t __stdcall Init(int32_t productIndex, int32_t languageIndex, const char* helpFileName)
+{
+    return InitEx(productIndex, languageIndex, helpFileName, 0);
+}
+
+int32_t __stdcall EnumExExport(char* buffer)
+{
+    return qex::ExportBoundary([&] { return qex::EnumExExport(buffer); });
+}
+
+}  // extern "C"
