@@ -2,8 +2,10 @@
 
 #include <iterator>
 
+#include "HtmlHlp.h"
 #include "LoadTable.h"
 #include "OEMConsts.h"
+#include "SpecialChars.h"
 #include "UExExport.h"
 
 namespace qex {
@@ -15,8 +17,9 @@ void NothingAtUnload(bool) {}
 
 // Load order, top to bottom; unload runs the rows from the bottom back to the top.
 const LoadStep kLoadTable[] = {
-    {"HtmlHlp", NothingAtLoad, NothingAtUnload},
-    {"SpecialChars", NothingAtLoad, NothingAtUnload},
+    // At process termination the control is left to the system: no FreeLibrary then.
+    {"HtmlHlp", InitializeHtmlHlp, [](bool processTerminating) { if (!processTerminating) FinalizeHtmlHlp(); }},
+    {"SpecialChars", NothingAtLoad, [](bool) { FinalizeSpecialChars(); }},
     {"ClassesBugfix", NothingAtLoad, NothingAtUnload},
     {"OEMConsts", NothingAtLoad, [](bool) { FinalizeOEMConsts(); }},
     {"UExExport", NothingAtLoad, [](bool) { FinalizeUExExport(); }},
