@@ -71,6 +71,10 @@ uint32_t LastOSError();
 // Conversions between the system code page (the ANSI code page on Windows) and UTF-16.
 std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
+// Makes AnsiToWide/WideToAnsi use another code page, so that tests can run double-byte text in a
+// process whose ANSI code page is single-byte; 0 restores the system's ANSI code page. The native
+// build has one fixed code page and ignores it.
+void SetCodePageForTesting(uint32_t codePage);
 // Upper-cases in the system code page, as CharUpperBuffA does.
 std::string AnsiUpperCase(const std::string& text);
 

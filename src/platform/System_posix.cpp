@@ -47,6 +47,9 @@ std::wstring AnsiToWide(const std::string& text)
     return out;
 }
 
+// One fixed code page here: double-byte text is tested in the Windows build only.
+void SetCodePageForTesting(uint32_t) {}
+
 std::string WideToAnsi(const std::wstring& text)
 {
     std::string out;

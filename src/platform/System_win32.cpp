@@ -43,13 +43,29 @@ std::string SysErrorMessage(uint32_t code)
     return text;
 }
 
+namespace {
+
+uint32_t codePageForTesting = 0;
+
+UINT TextCodePage()
+{
+    return codePageForTesting != 0 ? codePageForTesting : CP_ACP;
+}
+
+}  // namespace
+
+void SetCodePageForTesting(uint32_t codePage)
+{
+    codePageForTesting = codePage;
+}
+
 std::wstring AnsiToWide(const std::string& text)
 {
     if (text.empty()) return std::wstring();
     const int size = static_cast<int>(text.size());
-    const int needed = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    const int needed = ::MultiByteToWideChar(TextCodePage(), 0, text.data(), size, nullptr, 0);
     std::wstring out(static_cast<size_t>(needed), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, &out[0], needed);
+    ::MultiByteToWideChar(TextCodePage(), 0, text.data(), size, &out[0], needed);
     return out;
 }
 
@@ -57,9 +73,9 @@ std::string WideToAnsi(const std::wstring& text)
 {
     if (text.empty()) return std::string();
     const int size = static_cast<int>(text.size());
-    const int needed = ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    const int needed = ::WideCharToMultiByte(TextCodePage(), 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, &out[0], needed, nullptr, nullptr);
+    ::WideCharToMultiByte(TextCodePage(), 0, text.data(), size, &out[0], needed, nullptr, nullptr);
     return out;
 }
 
