@@ -25,6 +25,30 @@ std::string GetSystemExtension(const std::string& systemName);
 // The print-system names, each followed by CR LF, read afresh from the definitions file.
 std::string PrintSystemNameList();
 
+// Message boxes without an owner window; the captions are fixed and never translated.
+// True exactly when the user answered Yes ("Question", MB_ICONQUESTION | MB_YESNO).
+bool AskYesNo(const std::string& text);
+// Shows the text ("Error", MB_ICONERROR | MB_OK), then raises EAbort.
+[[noreturn]] void ShowError(const std::string& text);
+// Shows the text ("Information", MB_ICONINFORMATION | MB_OK) unless QuietMode is set.
+void ShowInfo(const std::string& text);
+
+// Result codes of PrepareSpecialExport.
+enum : int32_t {
+    ExportDone = 0,
+    ExportNoVariableFile = 2,
+    ExportNoPrintSystem = 3,
+    ExportBadMarker = 4,
+    ExportCannotCreateTarget = 6,
+    ExportCannotOpenStream = 7,
+};
+
+// Rewrites the export stream SourceFile into TargetFile by the print system SystemName and
+// returns one of the codes above; on success it says so through ShowInfo while both files are
+// still held. A target that names the stream itself, or that refuses a write, gives 6.
+int32_t PrepareSpecialExport(const std::string& sourceFile, const std::string& targetFile,
+                             const std::string& systemName);
+
 void FinalizeUExExport();
 
 }  // namespace qex

@@ -21,6 +21,14 @@ void RaiseExportError(const std::string& message)
 
 extern "C" {
 
+int32_t __stdcall PrepareSpecialExport(const char* sourceFile, const char* targetFile, const char* systemName)
+{
+    return qex::ExportBoundary([&] {
+        const auto text = [](const char* value) { return std::string(value ? value : ""); };
+        return qex::PrepareSpecialExport(text(sourceFile), text(targetFile), text(systemName));
+    });
+}
+
 int32_t __stdcall InitEx(int32_t productIndex, int32_t languageIndex,
                                                const char* helpFileName, uint32_t quietMode)
 {
