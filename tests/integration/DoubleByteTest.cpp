@@ -1,0 +1,69 @@
+// Template expansion in a double-byte code page: Shift-JIS characters whose trailing byte has the
+// value of "[" (0x5B) or "]" (0x5D) must not be taken for brackets.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "IniFiles.h"
+#include "SysUtils.h"
+#include "Templates.h"
+
+using namespace qex;
+
+namespace {
+
+// Shift-JIS: 0x83 0x5B is U+30BC, 0x83 0x5D is U+30BE, 0x8A 0x5D is U+99A8.
+const char kZe[] = "\x83\x5B";
+const char kZo[] = "\x83\x5D";
+const char kKaoru[] = "\x8A\x5D";
+
+class DoubleByte : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(::IsValidCodePage(932));
+        ASSERT_NE(::GetACP(), 932u) << "the test needs a single-byte ANSI code page to switch from";
+        SetCodePageForTesting(932);
+    }
+    void TearDown() override { SetCodePageForTesting(0); }
+};
+
+TEST_F(DoubleByte, ConversionTakesTrailingBytesAsPartOfTheCharacter)
+{
+    EXPECT_EQ(AnsiToWide(std::string(kZe) + kZo + kKaoru), L"\u30BC\u30BE\u99A8");
+    EXPECT_EQ(WideToAnsi(L"\u30BC[\u30BE]"), std::string(kZe) + "[" + kZo + "]");
+}
+
+TEST_F(DoubleByte, TrailingBytesAreNoBrackets)
+{
+    const std::string zeZo = std::string(kZe) + kZo;
+    const std::string variables = std::string("[]\r\n") + "LongName=" + kKaoru + "x" + kZe + "\r\n" + kZo +
+                                  "=" + kZe + "\r\n" + "[" + kZe + "]\r\nLongName=value\r\n";
+    const TMemIniFile ini = TMemIniFile::FromText(variables);
+
+    const struct {
+        const char* name;
+        std::string templ;
+        std::string expected;
+    } cases[] = {
+        // Read as bytes, "\x5B\x83\x5D" would be a placeholder.
+        {"no_placeholder", zeZo, zeZo},
+        {"around_placeholder", "A" + std::string(kZo) + "[Name]" + kZe, "A" + std::string(kZo) + kKaoru + "x" + kZe + kZe},
+        {"field_name_is_the_character", "<[" + std::string(kZo) + "]>", "<" + std::string(kZe) + ">"},
+        {"open_without_real_close", "[Name" + std::string(kZo) + "x", "[Name" + std::string(kZo) + "x"},
+        {"text_after_lone_open", "[Name][" + zeZo, std::string(kKaoru) + "x" + kZe + "[" + zeZo},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandTemplate(ini, c.templ, ""), c.expected) << c.name;
+    EXPECT_EQ(ExpandTemplate(ini, "[Name]", kZe), "value");
+}
+
+TEST_F(DoubleByte, ResetReturnsToTheAnsiCodePage)
+{
+    SetCodePageForTesting(0);
+    EXPECT_EQ(AnsiToWide(kZe).size(), 2u);
+    EXPECT_EQ(WideToAnsi(AnsiToWide(kZe)), kZe);
+}
+
+}  // namespace
