@@ -143,7 +143,11 @@ bool ReadFileBytes(const std::string& fileName, std::string& bytes)
 void ReplaceFileBytes(const std::string& fileName, const std::string& bytes)
 {
     // Opening the file itself first gives the errors of a read-only file, a missing folder or a
-    // file that another process holds open, before anything is written.
+    // file that another process holds open, before anything is written. The read-only attribute
+    // is tested as well, since not every file system behind the API enforces it for every user.
+    const DWORD attributes = ::GetFileAttributesA(fileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        ThrowCreateError(fileName, ERROR_ACCESS_DENIED);
     unique_hfile target(::CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!target) ThrowCreateError(fileName, ::GetLastError());
@@ -171,6 +175,7 @@ void ReplaceFileBytes(const std::string& fileName, const std::string& bytes)
     if (!::MoveFileExA(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = ::GetLastError();
         ::DeleteFileA(temp.c_str());
+        if (!existed) ::DeleteFileA(fileName.c_str());
         ThrowCreateError(fileName, code);
     }
 }
