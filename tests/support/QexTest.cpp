@@ -109,6 +109,61 @@ void RemoveTree(const std::string& folderIn)
     ::RemoveDirectoryA(folder.c_str());
 }
 
+namespace {
+
+// An inheritable handle to a fresh file that the child writes its output to.
+HANDLE CreateCaptureFile(const std::string& fileName)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = ::CreateFileA(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + fileName);
+    return file;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& commandLine, const std::string& folder, DWORD timeoutMs)
+{
+    ScratchFolder capture;
+    const std::string outName = capture / "stdout.txt";
+    const std::string errName = capture / "stderr.txt";
+    HANDLE out = CreateCaptureFile(outName);
+    HANDLE err = CreateCaptureFile(errName);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    const BOOL started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    if (!started) throw std::runtime_error("cannot start " + commandLine);
+
+    ProcessResult result;
+    if (::WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.hProcess, WAIT_TIMEOUT);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    ::GetExitCodeProcess(process.hProcess, &result.exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    result.out = ReadBytes(outName);
+    result.err = ReadBytes(errName);
+    return result;
+}
+
+void CopyFileTo(const std::string& from, const std::string& to)
+{
+    if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy " + from);
+}
+
 ScopedKey::ScopedKey(HKEY root, std::string path) : root_(root), path_(std::move(path))
 {
     HKEY key = nullptr;
@@ -134,6 +189,12 @@ void ScopedKey::SetDword(const std::string& name, DWORD value) const
 {
     ::RegSetKeyValueA(root_, path_.c_str(), name.empty() ? nullptr : name.c_str(), REG_DWORD, &value,
                       sizeof value);
+}
+
+void ScopedKey::SetBytes(const std::string& name, DWORD type, const std::string& bytes) const
+{
+    ::RegSetKeyValueA(root_, path_.c_str(), name.empty() ? nullptr : name.c_str(), type,
+                      bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 HostSystemFolder::HostSystemFolder() : key_(HKEY_CURRENT_USER, "Software\\Brevant\\Quorvel\\5.0\\DESKTOP")

@@ -55,6 +55,20 @@ std::string ReadBytes(const std::string& fileName);  // empty when missing
 bool Exists(const std::string& fileName);
 void RemoveTree(const std::string& folder);
 
+// What a finished child process left: its exit code and what it wrote to stdout and stderr.
+struct ProcessResult {
+    DWORD exitCode = 0;
+    std::string out;
+    std::string err;
+};
+// Runs CommandLine (in Folder, when given) and waits for it, at most TimeoutMs; a process that
+// takes longer is ended and reported with exit code WAIT_TIMEOUT.
+ProcessResult RunProcess(const std::string& commandLine, const std::string& folder = std::string(),
+                         DWORD timeoutMs = 60000);
+
+// Copies a file, replacing the target; throws when it cannot.
+void CopyFileTo(const std::string& from, const std::string& to);
+
 // A registry key that is deleted, with all it holds, when the object goes.
 class ScopedKey {
 public:
@@ -64,6 +78,8 @@ public:
     ScopedKey& operator=(const ScopedKey&) = delete;
     void SetString(const std::string& name, const std::string& value, DWORD type = REG_SZ) const;
     void SetDword(const std::string& name, DWORD value) const;
+    // Exactly these bytes, of any type (no NUL is added).
+    void SetBytes(const std::string& name, DWORD type, const std::string& bytes) const;
 
 private:
     HKEY root_;

@@ -8,6 +8,9 @@
 // "error: <message>" and exits with 70.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,6 +76,8 @@ HWND CreateHostWindow()
 int main(int argc, char** argv)
 {
     ::SetUnhandledExceptionFilter(ReportExportError);
+    // The name list goes out byte for byte: its CR LF must not become CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::string dll = "QExExp.dll";
     int product = 0;
     int language = 0;
