@@ -17,7 +17,7 @@ public:
     // A file that exists but cannot be read raises EFOpenError.
     explicit TMemIniFile(std::string fileName);
 
-    // A copy parsed from text, bound to no file (UpdateFile then writes nowhere).
+    // A copy parsed from text, bound to FileName (without one, UpdateFile fails to create it).
     static TMemIniFile FromText(const std::string& text, std::string fileName = std::string());
 
     const std::string& FileName() const { return fileName_; }
