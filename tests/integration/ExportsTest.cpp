@@ -209,6 +209,62 @@ TEST(InitExports, ProductIndexChoosesTheEditionForTheNextCall)
     EXPECT_EQ(enumerate(buffer), 0);
 }
 
+TEST(Lifecycle, ReloadStartsFromTheValuesAtLoad)
+{
+    HostSystemFolder row0;
+    WriteBytes(row0.DefinitionsFile(), "[Five]\n");
+    ScratchFolder newer;
+    WriteBytes(newer / "qexexp.def", "[Six]\n");
+    const ScopedKey row11(HKEY_CURRENT_USER, "Software\\Brevant\\Quorvel\\6.0\\DESKTOP");
+    row11.SetString("System directory", newer.Path());
+
+    char buffer[16] = {};
+    {
+        Library library;
+        library.Get<Library::InitFn>(3)(11, 0, nullptr);
+        EXPECT_EQ(library.Get<Library::EnumFn>(4)(buffer), 5);
+    }
+    Library library;
+    EXPECT_EQ(library.Get<Library::EnumFn>(4)(buffer), 6);
+    EXPECT_STREQ(buffer, "Five\r\n");
+}
+
+// The branding file beside this test program: kept while the library stays loaded, read
+// afresh once it was unloaded and loaded again.
+TEST(Lifecycle, BrandingIsKeptUntilUnload)
+{
+    const std::string setup = ExeFolder() + "setup.ini";
+    struct Remover {
+        std::string name;
+        ~Remover() { ::DeleteFileA(name.c_str()); }
+    } const remover{setup};
+    ::DeleteFileA(setup.c_str());
+    ScratchFolder builtIn;
+    ScratchFolder branded;
+    WriteBytes(builtIn / "qexexp.def", "[Built in]\n");
+    WriteBytes(branded / "qexexp.def", "[Branded]\n");
+    const ScopedKey builtInKey(HKEY_CURRENT_USER, "Software\\Brevant\\Label Designer\\5.0\\DESKTOP");
+    builtInKey.SetString("System directory", builtIn.Path());
+    const ScopedKey brandedKey(HKEY_CURRENT_USER, "SOFTWARE\\Acme\\Designer\\7.0\\DESKTOP");
+    brandedKey.SetString("System directory", branded.Path());
+
+    char buffer[32] = {};
+    {
+        Library library;
+        library.Get<Library::InitFn>(3)(9, 0, nullptr);
+        const auto enumerate = library.Get<Library::EnumFn>(4);
+        enumerate(buffer);
+        EXPECT_STREQ(buffer, "Built in\r\n");
+        WriteBytes(setup, "[Application]\nCompanyName=Acme\nProductName=Designer\nVersionMajor=0x7\n");
+        enumerate(buffer);
+        EXPECT_STREQ(buffer, "Built in\r\n");  // no file was found at the first lookup
+    }
+    Library library;
+    library.Get<Library::InitFn>(3)(9, 0, nullptr);
+    library.Get<Library::EnumFn>(4)(buffer);
+    EXPECT_STREQ(buffer, "Branded\r\n");
+}
+
 TEST(HostContext, StartsWithTheValuesAtLoad)
 {
     EXPECT_EQ(qex::ProductIndex, 0);
