@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <emmintrin.h>
+#endif
+
 #include "Classes.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -13,10 +17,47 @@ namespace qex {
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = 1024 * 1024;
 // A marker block: ESC ESC "#", a three-byte length field and at most 999 payload bytes.
 constexpr size_t kHeaderSize = 6;
 constexpr size_t kLongestBlock = kHeaderSize + 999;
+
+// The offset of the first ESC in Bytes, or Count when there is none. Plain data is most of a
+// stream, and a byte loop here would cost more than the file system, so x86 compares 16 bytes
+// at a time (every processor that runs the host has SSE2) and others a machine word at a time.
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+__attribute__((target("sse2"))) size_t FindEsc(const char* bytes, size_t count)
+{
+    const __m128i escs = _mm_set1_epi8(kEsc);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, escs));
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    for (; i < count; ++i)
+        if (bytes[i] == kEsc) return i;
+    return count;
+}
+#else
+size_t FindEsc(const char* bytes, size_t count)
+{
+    using Word = size_t;
+    constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x0101...01
+    constexpr Word kHighs = kOnes * 0x80;
+    constexpr Word kEscs = kOnes * static_cast<unsigned char>(kEsc);
+    size_t i = 0;
+    for (; i + sizeof(Word) <= count; i += sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        const Word x = word ^ kEscs;  // a zero byte where an ESC stands
+        if (((x - kOnes) & ~x & kHighs) != 0) break;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] == kEsc) return i;
+    return count;
+}
+#endif
 
 // The stream, read in blocks, with enough look-ahead to hold one whole marker block.
 class BlockReader {
@@ -81,9 +122,8 @@ private:
     bool failed_ = false;
 };
 
-ExportOutcome Scan(BlockReader& in, BlockWriter& out, const MarkerTexts& texts)
+ExportOutcome Scan(BlockReader& in, BlockWriter& out, MarkerTexts& texts)
 {
-    std::string text;
     for (;;) {
         size_t available = in.Ensure(1);
         if (available == 0) return ExportOutcome::Done;
@@ -91,8 +131,7 @@ ExportOutcome Scan(BlockReader& in, BlockWriter& out, const MarkerTexts& texts)
 
         // Plain data up to the next ESC goes out in one piece.
         if (bytes[0] != kEsc) {
-            const void* esc = std::memchr(bytes, kEsc, available);
-            const size_t run = esc ? static_cast<size_t>(static_cast<const char*>(esc) - bytes) : available;
+            const size_t run = FindEsc(bytes, available);
             out.Append(bytes, run);
             in.Consume(run);
             if (out.Failed()) return ExportOutcome::WriteFailed;
@@ -121,8 +160,9 @@ ExportOutcome Scan(BlockReader& in, BlockWriter& out, const MarkerTexts& texts)
         const size_t present = std::min(payload, available - kHeaderSize);
         const size_t codeLength = std::min<size_t>(payload, 3);
         if (present < codeLength) return ExportOutcome::BadBlock;
-        if (!texts.ExpandMarker(std::string(bytes + kHeaderSize, codeLength), text)) return ExportOutcome::BadBlock;
-        out.Append(text);
+        const std::string* text = texts.TextFor(bytes + kHeaderSize, codeLength);
+        if (text == nullptr) return ExportOutcome::BadBlock;
+        out.Append(*text);
         in.Consume(kHeaderSize + present);
         if (out.Failed()) return ExportOutcome::WriteFailed;
     }
@@ -142,6 +182,19 @@ const std::string& MarkerTexts::VariableSection(int32_t id) const
 {
     const auto found = sectionById_.find(id);
     return found == sectionById_.end() ? noSection_ : found->second;
+}
+
+const std::string* MarkerTexts::TextFor(const char* code, size_t length)
+{
+    uint32_t key = static_cast<uint32_t>(length) << 24;
+    for (size_t i = 0; i < length; ++i) key |= static_cast<uint32_t>(static_cast<unsigned char>(code[i])) << (16 - 8 * i);
+    auto found = byCode_.find(key);
+    if (found == byCode_.end()) {
+        Known known{false, std::string()};
+        known.valid = ExpandMarker(std::string(code, length), known.text);
+        found = byCode_.emplace(key, std::move(known)).first;
+    }
+    return found->second.valid ? &found->second.text : nullptr;
 }
 
 bool MarkerTexts::ExpandMarker(const std::string& code, std::string& output) const
@@ -166,7 +219,7 @@ bool MarkerTexts::ExpandMarker(const std::string& code, std::string& output) con
 ExportOutcome WriteExport(ByteSource& stream, ByteSink& target, const PrintSystemTemplates& templates,
                           const TMemIniFile& variables)
 {
-    const MarkerTexts texts(templates, variables);
+    MarkerTexts texts(templates, variables);
     BlockReader in(stream);
     BlockWriter out(target);
     ExportOutcome outcome = ExportOutcome::Done;

@@ -47,14 +47,25 @@ public:
     // is not one of the fixed codes and is no number either.
     bool ExpandMarker(const std::string& code, std::string& output) const;
 
+    // ExpandMarker's result for a code of at most three bytes, worked out on the code's first
+    // use and kept for the rest of the export: the templates and the variable file do not change
+    // meanwhile. Null when the code is no number.
+    const std::string* TextFor(const char* code, size_t length);
+
     // The first section, in file order, whose "ID" reads as Id; empty when none has it.
     const std::string& VariableSection(int32_t id) const;
 
 private:
+    struct Known {
+        bool valid;
+        std::string text;
+    };
+
     const PrintSystemTemplates& templates_;
     const TMemIniFile& variables_;
     std::unordered_map<int32_t, std::string> sectionById_;
     std::string noSection_;
+    std::unordered_map<uint32_t, Known> byCode_;  // key: the code's length and bytes
 };
 
 enum class ExportOutcome {
