@@ -23,7 +23,8 @@ const char* const kDefinitions =
     "[Empty]\r\n"
     "[Open]\r\n"
     "Extension=\r\n"
-    "StartDoc=S\r\n";
+    "StartDoc=S\r\n"
+    "StartPage=<FF>\r\n";
 
 const char* const kVariables =
     "[]\r\nLongName=doc\r\nCopies=3\r\n"
@@ -275,6 +276,73 @@ TEST_F(Export, FailedWriteIsNoSuccess)
     Quiet(false);
     EXPECT_EQ(Prepare(Stream(std::string(200000, 'd')), "Z:\\dev\\full", "Open"), 6);
     EXPECT_FALSE(watcher.Stop().found);
+}
+
+// ---- Through the host tool, and what an error looks like to the host ----
+
+TEST_F(Export, HostToolPrintsTheResultCode)
+{
+    const std::string stream = Stream("z");
+    const ProcessResult run =
+        RunProcess("\"" + ExeFolder() + "qexhost.exe\" --quiet export \"" + stream + "\" \"" + (work / "out") + "\" Alpha");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out.substr(0, run.out.find_first_of("\r\n")), "0");
+    EXPECT_EQ(ReadBytes(work / "out.txt"), "<ESC>{doc}z|end");
+}
+
+// A variable file that exists but cannot be read is no result code: the error leaves the export
+// (as the library's structured exception, which qexhost reports), before any target exists.
+TEST_F(Export, UnreadableVariableFileLeavesAsAnError)
+{
+    const std::string stream = Stream("z");
+    HANDLE held = ::CreateFileA((work / "job.lvr").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ProcessResult run =
+        RunProcess("\"" + ExeFolder() + "qexhost.exe\" --quiet export \"" + stream + "\" \"" + (work / "out") + "\" Alpha");
+    ::CloseHandle(held);
+    EXPECT_EQ(run.exitCode, 70u);
+    EXPECT_NE(run.err.find("error: Cannot open file \"" + (work / "job.lvr") + "\". "), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(work / "out.txt"));
+}
+
+// ---- Large streams ----
+
+// Beyond 2 GiB, where a 32-bit signed count of consumed bytes would turn negative: the block
+// at the very end is still found and replaced. The stream is sparse, so it costs no disk.
+TEST_F(Export, StreamBeyondTwoGigabytes)
+{
+    const std::string stream = Stream("");
+    const std::string tail = "t" + Block("003", "999") + "u";
+    {
+        HANDLE file = ::CreateFileA(stream.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = (LONGLONG{1} << 31) + 5;
+        ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        ::WriteFile(file, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+    ASSERT_EQ(Prepare(stream, work / "big.out", "Open"), 0);
+
+    HANDLE file = ::CreateFileA((work / "big.out").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    ::GetFileSizeEx(file, &size);
+    // "S", the zeros, then the tail with its block replaced by the form feed.
+    const std::string expectedTail = "t\x0C" "u";
+    EXPECT_EQ(size.QuadPart, 1 + (LONGLONG{1} << 31) + 5 + static_cast<LONGLONG>(expectedTail.size()));
+    LARGE_INTEGER at{};
+    at.QuadPart = size.QuadPart - static_cast<LONGLONG>(expectedTail.size()) - 1;
+    ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    char last[8] = {};
+    DWORD got = 0;
+    ::ReadFile(file, last, sizeof last, &got, nullptr);
+    ::CloseHandle(file);
+    EXPECT_EQ(std::string(last, got), std::string(1, '\0') + expectedTail);
 }
 
 // ---- The success message ----
