@@ -40,6 +40,7 @@ public:
 
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
     bool GetTextProperty(const std::string& name, std::wstring& value) const override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     void Loaded() override;
 
 private:

@@ -87,6 +87,8 @@ public:
     // The current text of a text property ("Caption", "Hint", "Text", "Title", ...) for the
     // translator; false when the class has no text property of that name.
     virtual bool GetTextProperty(const std::string& name, std::wstring& value) const;
+    // Binds an event ("OnClick", "OnShow", ...) to a handler; false for an unknown event.
+    virtual bool SetEvent(const std::string& name, TNotifyEvent handler);
 
     // Called by the layout loader once every component of the layout exists and every reference
     // between them is resolved; classes use it to link what they refer to.

@@ -108,6 +108,7 @@ protected:
     std::wstring hint_;
     TFont font_;
     bool parentFont_ = true;
+    bool assigningParentFont_ = false;
     TColor color_ = clBtnFace;
 
     friend class TWinControl;
@@ -153,9 +154,14 @@ public:
     void Invalidate() override;
 
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    // Align = alClient: the control fills its parent's client area.
+    bool AlignClient() const { return alignClient_; }
+    void SetAlignClient(bool alignClient);
 
     // The control whose window is Wnd, when Wnd is a window of the layer, or null.
     static TWinControl* FromHandle(HWND wnd);
+    // Places the children's windows in tab order (tab stops, accelerators).
+    void UpdateTabOrder();
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -168,14 +174,21 @@ protected:
     virtual LRESULT NotifyNotify(NMHDR* header) { (void)header; return 0; }
     // A WM_COMMAND that IsDialogMessage or a menu sent with no control window (Enter, Esc).
     virtual bool DialogCommand(WORD id) { (void)id; return false; }
+    // Runs once the children's windows exist too.
+    virtual void ChildHandlesCreated() {}
+    // The area that children aligned to the client fill, in client coordinates.
+    void Realign();
+
+public:
+    virtual RECT AlignRect();
+
+protected:
 
     void WndProc(TMessage& message) override;
     void CaptionChanged() override;
     void BoundsChanged() override;
     void FontChanged() override;
     void DefaultHandler(TMessage& message);
-    // Places the children's windows in tab order (tab stops, accelerators).
-    void UpdateTabOrder();
 
     HWND handle_ = nullptr;
     WNDPROC defaultProc_ = nullptr;
@@ -191,6 +204,7 @@ private:
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
+    bool alignClient_ = false;
     ATOM nameAtom_ = 0;
 
     friend class TControl;

@@ -19,6 +19,10 @@
 
 namespace qex {
 
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
+
 // Modal results.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
@@ -132,10 +136,14 @@ public:
     TNotifyEvent OnDestroy;
 
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
+    RECT AlignRect() override;
 
     // Loads the layout resource of ClassName(); with OldCreateOrder, OnCreate then runs through
     // the event dispatcher. Errors of the layout itself leave as exceptions.
     void InitializeFromLayout();
+    // Without OldCreateOrder, OnCreate runs here, once construction is complete.
+    void AfterConstruction();
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -165,10 +173,16 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
+    // Loads the layout resource of ClassName(), then runs OnCreate.
     void InitializeFromLayout();
+    void AfterConstruction() {}
 
 protected:
     void BeforeDestruction() override;
+
+private:
+    bool oldCreateOrder_ = false;
 };
 
 // Builds a form or data module of class T: T's constructor with Owner, then its layout.
@@ -178,6 +192,7 @@ Owned<T> CreateForm(TComponent* owner)
 {
     Owned<T> object(new T(owner));
     object->InitializeFromLayout();
+    object->AfterConstruction();
     return object;
 }
 

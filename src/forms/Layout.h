@@ -70,4 +70,8 @@ class EResNotFound : public Exception {
     using Exception::Exception;
 };
 
+// UTF-8 and UTF-16: false (and Wide empty) for bytes that are not UTF-8.
+bool Utf8ToWide(const std::string& text, std::wstring& wide);
+std::string WideToUtf8(const std::wstring& text);
+
 }  // namespace qex

@@ -42,6 +42,7 @@ public:
 
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
     bool GetTextProperty(const std::string& name, std::wstring& value) const override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
 
 private:
     friend class TPopupMenu;
@@ -50,7 +51,6 @@ private:
     bool enabled_ = true;
     TMenuItem* parent_ = nullptr;
     std::vector<TMenuItem*> items_;
-    UINT command_ = 0;  // while the menu is shown
 };
 
 class TPopupMenu : public TComponent {

@@ -15,6 +15,11 @@ namespace qex {
 class TBasicAction;
 class TAction;
 
+// An index outside a list: "List index out of bounds (<index>)".
+class EStringListError : public Exception {
+    using Exception::Exception;
+};
+
 enum class TBevelCut { None, Lowered, Raised };
 
 // A container that paints its background, its bevels and its centred caption.
@@ -52,9 +57,12 @@ public:
     void Loaded() override;
 
 protected:
+    // With AutoSize (the default) the label takes the size of its text when its window is made.
     void CreateParams(TCreateParams& params) override;
+    void CaptionChanged() override;
 
 private:
+    bool autoSize_ = true;
     bool wordWrap_ = false;
     TWinControl* focusControl_ = nullptr;
     std::string focusControlName_;
@@ -81,6 +89,7 @@ public:
     TNotifyEvent OnClick;
 
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     void Loaded() override;
     int ControlId() const { return controlId_; }
 
@@ -113,6 +122,7 @@ protected:
 
 private:
     TBevelShape shape_ = TBevelShape::Box;
+    bool lowered_ = true;
 };
 
 // The items of a list box or combo box, kept by the control also while it has no window.
@@ -187,6 +197,7 @@ public:
     std::wstring TextW() const;
     TNotifyEvent OnChange;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     bool GetTextProperty(const std::string& name, std::wstring& value) const override;
 
 protected:
@@ -209,6 +220,7 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
 
 protected:
     ListMessages Messages() const override;
@@ -236,6 +248,7 @@ public:
     void SetSelText(const std::wstring& text);  // replaces the selection, or inserts at the caret
     TNotifyEvent OnChange;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     bool GetTextProperty(const std::string& name, std::wstring& value) const override;
 
 protected:
@@ -281,6 +294,7 @@ public:
     void SetActivePageIndex(int index);
     TNotifyEvent OnChange;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     void Loaded() override;
 
 protected:
@@ -288,6 +302,10 @@ protected:
     void CreateWnd() override;
     LRESULT NotifyNotify(NMHDR* header) override;
     void BoundsChanged() override;
+    void ChildHandlesCreated() override;
+
+public:
+    RECT AlignRect() override;
 
 private:
     friend class TTabSheet;
@@ -305,6 +323,7 @@ private:
 class TSpeedButton : public TCustomControl {
 public:
     explicit TSpeedButton(TComponent* owner);
+    ~TSpeedButton() override;
     const char* ClassName() const override { return "TSpeedButton"; }
     // The glyph: a bitmap resource of the module holding the code; its bottom-left pixel's
     // colour is transparent.
@@ -313,6 +332,7 @@ public:
     void Click();
     TNotifyEvent OnClick;
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
+    bool SetEvent(const std::string& name, TNotifyEvent handler) override;
 
 protected:
     void Paint() override;
@@ -320,6 +340,9 @@ protected:
 
 private:
     unique_hgdiobj glyph_;
+    HIMAGELIST glyphList_ = nullptr;
+    int glyphWidth_ = 0;
+    int glyphHeight_ = 0;
     bool pressed_ = false;
 };
 

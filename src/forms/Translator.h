@@ -35,7 +35,7 @@ public:
 
 private:
     bool Targeted(const TComponent& component, const std::string& property) const;
-    void TranslateComponent(TComponent& component);
+    void TranslateComponent(TComponent& component, const std::vector<std::string>& properties);
     std::vector<TIvTargetProperty> targets_;
     TIvCustomFileDictionary* dictionary_ = nullptr;
 };

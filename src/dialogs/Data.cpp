@@ -1,0 +1,7 @@
+#include "Data.h"
+
+namespace qex {
+
+TdmData::TdmData(TComponent* owner) : TDataModule(owner) { BindComponent("Dictionary", Dictionary); }
+
+}  // namespace qex
