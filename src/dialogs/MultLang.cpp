@@ -83,6 +83,4 @@ void SearchDictionaryFile(TIvCustomFileDictionary& dictionary)
     dictionary.SetFileName(common + "\\Brevant Shared\\" + name);
 }
 
-void InitializeMultLang() {}
-
 }  // namespace qex

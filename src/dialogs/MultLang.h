@@ -53,7 +53,4 @@ void ApplySystemFont(TForm* form);
 // common program files folder (whether or not the file is there).
 void SearchDictionaryFile(TIvCustomFileDictionary& dictionary);
 
-// Start-up step of the unit: no form is mirrored yet.
-void InitializeMultLang();
-
 }  // namespace qex

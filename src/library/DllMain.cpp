@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Forms.h"
 #include "HtmlHlp.h"
 #include "LoadTable.h"
 #include "OEMConsts.h"
@@ -17,6 +18,9 @@ void NothingAtUnload(bool) {}
 
 // Load order, top to bottom; unload runs the rows from the bottom back to the top.
 const LoadStep kLoadTable[] = {
+    // The forms layer stands for the class library: loaded before the units that use it,
+    // unloaded after them (its window classes go unless the process is terminating).
+    {"Forms", InitializeForms, FinalizeForms},
     // At process termination the control is left to the system: no FreeLibrary then.
     {"HtmlHlp", InitializeHtmlHlp, [](bool processTerminating) { if (!processTerminating) FinalizeHtmlHlp(); }},
     {"SpecialChars", NothingAtLoad, [](bool) { FinalizeSpecialChars(); }},
