@@ -1,0 +1,612 @@
+// SelectExExport through the built library, as the host calls it: the selection dialog over a
+// host window, driven by real window messages from a helper thread while the call's modal loop
+// runs, the save dialog included.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Controls.h"
+#include "Dictionary.h"
+#include "QexTest.h"
+#include "SysUtils.h"
+
+namespace {
+
+using qextest::Library;
+
+constexpr int kSelectOrdinal = 5;
+constexpr int kInitExOrdinal = 2;
+constexpr int kGermanLanguageIndex = 4;  // dictionary language 3
+constexpr int kGermanDictionaryLanguage = 3;
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+std::wstring WindowText(HWND wnd)
+{
+    const int length = static_cast<int>(::SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::SendMessageW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::wstring ClassOf(HWND wnd)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(wnd, name, 64);
+    return name;
+}
+
+std::wstring ComponentName(HWND wnd)
+{
+    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropW(wnd, qex::NamePropertyName)));
+    if (atom == 0) return std::wstring();
+    wchar_t name[256] = {};
+    ::GlobalGetAtomNameW(atom, name, 256);
+    return name;
+}
+
+struct NameSearch {
+    const std::wstring* name;
+    HWND found;
+};
+BOOL CALLBACK MatchName(HWND child, LPARAM param)
+{
+    auto* s = reinterpret_cast<NameSearch*>(param);
+    if (ComponentName(child) != *s->name) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+// The control window of that component name among Parent's descendants, or null.
+HWND FindNamed(HWND parent, const std::wstring& name)
+{
+    NameSearch search{&name, nullptr};
+    ::EnumChildWindows(parent, MatchName, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct OwnedSearch {
+    HWND owner;
+    const std::wstring* className;
+    HWND found;
+};
+BOOL CALLBACK MatchOwned(HWND wnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<OwnedSearch*>(param);
+    if (::GetWindow(wnd, GW_OWNER) != s->owner || !::IsWindowVisible(wnd) || ClassOf(wnd) != *s->className)
+        return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
+// A visible top-level window of that class whose owner is Owner, or null.
+HWND FindOwned(HWND owner, const std::wstring& className)
+{
+    OwnedSearch search{owner, &className, nullptr};
+    ::EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct ClassSearch {
+    const std::wstring* className;
+    HWND found;
+};
+BOOL CALLBACK MatchClass(HWND child, LPARAM param)
+{
+    auto* s = reinterpret_cast<ClassSearch*>(param);
+    if (ClassOf(child) != *s->className || !::IsWindowVisible(child)) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+HWND FirstChildOfClass(HWND parent, const std::wstring& className)
+{
+    ClassSearch search{&className, nullptr};
+    ::EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A button press as the space bar gives it; posted, so that a handler that opens a modal
+// dialog does not hold up the driver.
+void Press(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+void PostKey(HWND wnd, UINT key)
+{
+    ::PostMessageW(wnd, WM_KEYDOWN, key, 1);
+    ::PostMessageW(wnd, WM_KEYUP, key, 0xC0000001);
+}
+
+std::vector<std::wstring> ComboItems(HWND combo)
+{
+    std::vector<std::wstring> items;
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0));
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(static_cast<size_t>(length));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The save dialog's file name field: the edit of the cmb13 combo box, edt1, or the first edit.
+HWND FileNameEdit(HWND save)
+{
+    if (HWND combo = ::GetDlgItem(save, 0x47C)) {
+        if (ClassOf(combo) == L"Edit") return combo;
+        if (HWND edit = ::FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
+    }
+    if (HWND edit = ::GetDlgItem(save, 0x480)) return edit;
+    return FirstChildOfClass(save, L"Edit");
+}
+
+// The save dialog's file type list (cmb1): its first entry's text.
+std::wstring SaveFilterText(HWND save)
+{
+    HWND types = ::GetDlgItem(save, 0x470);
+    const std::vector<std::wstring> items = types ? ComboItems(types) : std::vector<std::wstring>();
+    return items.empty() ? std::wstring() : items[0];
+}
+
+// Types the name into the save dialog and confirms it.
+void ChooseFile(HWND save, const std::string& fileName)
+{
+    const std::wstring name = qex::AnsiToWide(fileName);
+    ::SendMessageW(FileNameEdit(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    ::PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(save, IDOK)));
+}
+
+void CancelSave(HWND save)
+{
+    ::PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(save, IDCANCEL)));
+}
+
+// Writes the screen's pixels of the window as a 24-bit BMP under the build folder.
+void SaveWindowScreenshot(HWND wnd, const std::string& name)
+{
+    RECT rect{};
+    ::GetWindowRect(wnd, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::string pixels(rowBytes * static_cast<DWORD>(height), '\0');
+    ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
+                DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes += pixels;
+    ::CreateDirectoryA("screenshots", nullptr);
+    qextest::WriteBytes("screenshots\\" + name + ".bmp", bytes);
+}
+
+// The x where the panel's etched line starts on the row of Y: the first pixel of the shadow
+// colour from the left, or -1.
+int LineStart(HWND panel, int y)
+{
+    HDC dc = ::GetDC(panel);
+    RECT client{};
+    ::GetClientRect(panel, &client);
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    int found = -1;
+    for (int x = 0; x < client.right && found < 0; ++x)
+        if (::GetPixel(dc, x, y) == shadow && ::GetPixel(dc, x + 1, y) == shadow && ::GetPixel(dc, x + 2, y) == shadow)
+            found = x;
+    ::ReleaseDC(panel, dc);
+    return found;
+}
+
+// The panel's title extent in the panel's font.
+SIZE TitleExtent(HWND panel, const std::string& title)
+{
+    HDC dc = ::GetDC(panel);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(panel, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.size()), &size);
+    if (old) ::SelectObject(dc, old);
+    ::ReleaseDC(panel, dc);
+    return size;
+}
+
+const char kDefinitions[] =
+    "[Zeta]\r\nStartDoc=Z-start;\r\nEndDoc=;Z-end\r\nExtension=zz\r\n\r\n"
+    "[alpha]\r\nStartDoc=A-start;\r\nEndDoc=;A-end\r\nExtension=txt\r\n\r\n"
+    "[Mid]\r\nStartDoc=M-start;\r\nEndDoc=;M-end\r\n";
+const char kStream[] = "printer data";
+
+class SelectDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        select_ = library_.Get<Library::SelectFn>(kSelectOrdinal);
+        ASSERT_NE(select_, nullptr);
+        Init(1);
+        stream_ = work_ / "job.prn";
+        qextest::WriteBytes(stream_, kStream);
+        qextest::WriteBytes(work_ / "job.lvr", "[]\r\n");
+
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SelectTestHost";
+        ::RegisterClassW(&wc);
+        host_ = ::CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 20, 20, 600, 400, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+        ::ShowWindow(host_, SW_SHOW);
+    }
+
+    void TearDown() override
+    {
+        if (host_) ::DestroyWindow(host_);
+    }
+
+    // The host context: product 0 (the host folder fixture's), quiet, the given language.
+    void Init(int languageIndex)
+    {
+        library_.Get<Library::InitExFn>(kInitExOrdinal)(0, languageIndex, "", 1);
+    }
+
+    void WriteDefinitions(const std::string& text) { qextest::WriteBytes(host_folder_.DefinitionsFile(), text); }
+
+    // Calls SelectExExport; Drive runs on a helper thread once the dialog is up, and gets it.
+    // Whatever Drive leaves open (the save dialog, the dialog) is cancelled afterwards, so a
+    // failed step cannot hang the test.
+    int32_t Run(const std::function<void(HWND dialog)>& drive)
+    {
+        std::atomic<bool> done{false};
+        dialog_ = nullptr;
+        owner_ = nullptr;
+        std::thread driver([&] {
+            HWND dialog = nullptr;
+            if (WaitFor([&] { return (dialog = FindOwned(host_, L"QExForm")) != nullptr; })) {
+                ::Sleep(100);  // let it paint
+                dialog_ = dialog;
+                owner_ = ::GetWindow(dialog, GW_OWNER);
+                hostEnabledDuringCall_ = ::IsWindowEnabled(host_) != FALSE;
+                drive(dialog);
+            }
+            for (int round = 0; round < 200 && !done; ++round) {
+                if (dialog && ::IsWindow(dialog)) {
+                    if (HWND save = FindOwned(dialog, L"#32770")) CancelSave(save);
+                    else if (round > 0) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+                }
+                ::Sleep(50);
+            }
+        });
+        const int32_t result = select_(host_, stream_.c_str());
+        done = true;
+        driver.join();
+        return result;
+    }
+
+    // Presses OK and returns the save dialog that it opens, or null when none opens in time.
+    static HWND PressOkForSaveDialog(HWND dialog, int timeoutMs = 5000)
+    {
+        Press(FindNamed(dialog, L"btnOK"));
+        HWND save = nullptr;
+        WaitFor([&] { return (save = FindOwned(dialog, L"#32770")) != nullptr; }, timeoutMs);
+        if (save) ::Sleep(100);  // let it finish building its controls
+        return save;
+    }
+
+    static bool WaitClosed(HWND wnd) { return WaitFor([&] { return !::IsWindow(wnd) || !::IsWindowVisible(wnd); }); }
+
+    // After any outcome: the host window takes input again and no dialog is left.
+    void ExpectHostRestored() const
+    {
+        EXPECT_EQ(owner_, host_) << "the dialog belongs to the host window during the call";
+        EXPECT_FALSE(hostEnabledDuringCall_) << "the host takes no input while the dialog is shown";
+        EXPECT_TRUE(::IsWindowEnabled(host_)) << "the host window takes input again";
+        EXPECT_FALSE(dialog_ && ::IsWindow(dialog_)) << "the dialog is gone";
+    }
+
+    std::string Expected(const std::string& startDoc, const std::string& endDoc) const
+    {
+        return startDoc + kStream + endDoc;
+    }
+
+    qextest::HostSystemFolder host_folder_;
+    qextest::ScratchFolder work_;
+    Library library_;
+    Library::SelectFn select_ = nullptr;
+    std::string stream_;
+    HWND host_ = nullptr;
+    HWND dialog_ = nullptr;
+    HWND owner_ = nullptr;
+    bool hostEnabledDuringCall_ = true;
+};
+
+TEST_F(SelectDialogTest, ListsSectionsSortedSelectsFirstAndOkExportsWithIt)
+{
+    WriteDefinitions(kDefinitions);
+    const std::string target = work_ / "out.txt";
+    std::vector<std::wstring> items;
+    int selected = -2;
+    std::wstring caption;
+    const int32_t result = Run([&](HWND dialog) {
+        caption = WindowText(dialog);
+        HWND combo = FindNamed(dialog, L"ComboBox1");
+        ASSERT_NE(combo, nullptr);
+        items = ComboItems(combo);
+        selected = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        SaveWindowScreenshot(dialog, "select-dialog");
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        ChooseFile(save, target);
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(caption, L"Export");
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"alpha", L"Mid", L"Zeta"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qextest::ReadBytes(target), Expected("A-start;", ";A-end"));
+    EXPECT_EQ(qextest::ReadBytes(host_folder_.DefinitionsFile()), kDefinitions) << "the dialog never writes";
+    ExpectHostRestored();
+}
+
+// The save dialog's filter and default extension come from the chosen system's "Extension".
+struct ExtensionCase {
+    const char* name;
+    const char* section;
+    const wchar_t* filter;
+    const char* savedAs;  // the name typed without extension, as saved
+};
+class SelectExtensionTest : public SelectDialogTest, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(SelectExtensionTest, FilterAndDefaultExtension)
+{
+    const ExtensionCase& c = GetParam();
+    WriteDefinitions(std::string("[Only]\r\nStartDoc=S;\r\nEndDoc=;E\r\n") + c.section);
+    std::wstring filter;
+    const int32_t result = Run([&](HWND dialog) {
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        filter = SaveFilterText(save);
+        ChooseFile(save, work_ / "out");
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(filter, c.filter);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qextest::ReadBytes(work_ / c.savedAs), Expected("S;", ";E"));
+    ExpectHostRestored();
+}
+
+const ExtensionCase kExtensionCases[] = {
+    {"MissingGivesPof", "", L"Export file (*.pof)", "out.pof"},
+    {"EmptyGivesPof", "Extension=\r\n", L"Export file (*.pof)", "out.pof"},
+    {"OwnExtension", "Extension=lbl\r\n", L"Export file (*.lbl)", "out.lbl"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SelectExtensionTest, ::testing::ValuesIn(kExtensionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectDialogTest, CancelledSaveDialogKeepsTheDialogAndOkShowsItAgain)
+{
+    WriteDefinitions(kDefinitions);
+    const std::string target = work_ / "again.txt";
+    bool stillShown = false;
+    bool secondSave = false;
+    const int32_t result = Run([&](HWND dialog) {
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        CancelSave(save);
+        ASSERT_TRUE(WaitClosed(save));
+        ::Sleep(200);
+        stillShown = ::IsWindowVisible(dialog) != FALSE;
+        HWND again = PressOkForSaveDialog(dialog);
+        secondSave = again != nullptr;
+        if (again) ChooseFile(again, target);
+        WaitClosed(dialog);
+    });
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(secondSave);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qextest::ReadBytes(target), Expected("A-start;", ";A-end"));
+    ExpectHostRestored();
+}
+
+TEST_F(SelectDialogTest, ExistingTargetIsReplacedOnlyAfterTheQuestion)
+{
+    WriteDefinitions(kDefinitions);
+    const std::string target = work_ / "there.txt";
+    qextest::WriteBytes(target, "old");
+    bool asked = false;
+    const int32_t result = Run([&](HWND dialog) {
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        ChooseFile(save, target);
+        HWND question = nullptr;
+        asked = WaitFor([&] { return (question = FindOwned(save, L"#32770")) != nullptr; });
+        if (!asked) return;
+        ::Sleep(100);
+        ::PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+        WaitClosed(dialog);
+    });
+    EXPECT_TRUE(asked) << "the save dialog asks before it replaces a file";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qextest::ReadBytes(target), Expected("A-start;", ";A-end"));
+}
+
+// Every way of closing the dialog but OK returns 1 and writes nothing.
+struct CloseCase {
+    const char* name;
+    std::function<void(HWND dialog)> close;
+};
+class SelectCloseTest : public SelectDialogTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SelectCloseTest, ReturnsOneAndExportsNothing)
+{
+    WriteDefinitions(kDefinitions);
+    const int32_t result = Run([&](HWND dialog) {
+        GetParam().close(dialog);
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(result, 1);
+    WIN32_FIND_DATAA found{};
+    HANDLE find = ::FindFirstFileA((work_ / "*").c_str(), &found);
+    std::vector<std::string> names;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+        } while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
+    EXPECT_EQ(names.size(), 2u) << "only the stream and its variable file";
+    ExpectHostRestored();
+}
+
+const CloseCase kCloseCases[] = {
+    {"Esc", [](HWND dialog) { PostKey(FindNamed(dialog, L"ComboBox1"), VK_ESCAPE); }},
+    {"CloseBox", [](HWND dialog) { ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"CancelButton", [](HWND dialog) { Press(FindNamed(dialog, L"btnCancel")); }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SelectCloseTest, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectDialogTest, WithoutPrintSystemsOkDoesNothing)
+{
+    bool saveOpened = true;
+    bool stillShown = false;
+    int count = -1;
+    const int32_t result = Run([&](HWND dialog) {
+        count = static_cast<int>(::SendMessageW(FindNamed(dialog, L"ComboBox1"), CB_GETCOUNT, 0, 0));
+        saveOpened = PressOkForSaveDialog(dialog, 1000) != nullptr;
+        stillShown = ::IsWindowVisible(dialog) != FALSE;
+        Press(FindNamed(dialog, L"btnCancel"));
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(saveOpened);
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(qextest::Exists(host_folder_.DefinitionsFile())) << "the file is not created";
+    ExpectHostRestored();
+}
+
+TEST_F(SelectDialogTest, PrintSystemRemovedBeforeOkOffersPofAndReturnsThree)
+{
+    WriteDefinitions(kDefinitions);
+    std::wstring filter;
+    const int32_t result = Run([&](HWND dialog) {
+        WriteDefinitions("[Zeta]\r\nExtension=zz\r\n");  // alpha, preselected, is gone
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        filter = SaveFilterText(save);
+        ChooseFile(save, work_ / "gone");
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(filter, L"Export file (*.pof)");
+    EXPECT_EQ(result, 3);
+    EXPECT_FALSE(qextest::Exists(work_ / "gone.pof"));
+    ExpectHostRestored();
+}
+
+// A dictionary language from the installed dictionary: the layout's texts and the composed
+// filter text come out translated.
+class SelectTranslatedTest : public SelectDialogTest {
+protected:
+    void SetUp() override
+    {
+        SelectDialogTest::SetUp();
+        const std::string source = std::string(QEX_SOURCE_DIR) + "/resources/QExExp.mld";
+        const std::string bytes = qextest::ReadBytes(source);
+        ASSERT_FALSE(bytes.empty()) << source;
+        dictionary_ = qex::ParseDictionary(bytes, source);
+        // Sought in the current folder first, which is the build folder.
+        if (!qextest::Exists("QExExp.mld")) {
+            qextest::CopyFileTo(source, "QExExp.mld");
+            copied_ = true;
+        }
+        Init(kGermanLanguageIndex);
+    }
+    void TearDown() override
+    {
+        if (copied_) ::DeleteFileA("QExExp.mld");
+        SelectDialogTest::TearDown();
+    }
+    std::wstring German(const std::wstring& text) const
+    {
+        const auto row = dictionary_.texts.find(text);
+        if (row == dictionary_.texts.end()) return text;
+        const auto translation = row->second.find(kGermanDictionaryLanguage);
+        return translation == row->second.end() ? text : translation->second;
+    }
+
+    qex::TDictionaryContent dictionary_;
+    bool copied_ = false;
+};
+
+TEST_F(SelectTranslatedTest, GermanCaptionsTitleAndFilter)
+{
+    WriteDefinitions(kDefinitions);
+    for (const wchar_t* text : {L"Export", L"Select print system", L"Print system", L"Cancel", L"Export file"})
+        ASSERT_NE(German(text), text) << "the dictionary translates " << qex::WideToAnsi(text);
+
+    std::wstring caption, label, ok, cancel, filter;
+    int lineStart = -1;
+    SIZE title{};
+    const int32_t result = Run([&](HWND dialog) {
+        caption = WindowText(dialog);
+        label = WindowText(FindNamed(dialog, L"lblName"));
+        ok = WindowText(FindNamed(dialog, L"btnOK"));
+        cancel = WindowText(FindNamed(dialog, L"btnCancel"));
+        HWND panel = FindNamed(dialog, L"pSelect");
+        title = TitleExtent(panel, qex::WideToAnsi(German(L"Select print system")));
+        lineStart = LineStart(panel, 8 + title.cy / 2);
+        SaveWindowScreenshot(dialog, "select-dialog-german");
+        HWND save = PressOkForSaveDialog(dialog);
+        ASSERT_NE(save, nullptr);
+        filter = SaveFilterText(save);
+        CancelSave(save);
+        WaitClosed(save);
+        Press(FindNamed(dialog, L"btnCancel"));
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(caption, German(L"Export"));
+    EXPECT_EQ(label, German(L"Print system"));
+    EXPECT_EQ(ok, German(L"OK"));
+    EXPECT_EQ(cancel, German(L"Cancel"));
+    EXPECT_EQ(lineStart, title.cx + 16) << "the line follows the translated title";
+    EXPECT_EQ(filter, German(L"Export file") + L" (*.txt)");
+    EXPECT_EQ(result, 1);
+    ExpectHostRestored();
+}
+
+}  // namespace
