@@ -48,4 +48,9 @@ int32_t __stdcall EnumExExport(char* buffer)
     return qex::ExportBoundary([&] { return qex::EnumExExport(buffer); });
 }
 
+int32_t __stdcall SelectExExport(HWND hostWindow, const char* streamFile)
+{
+    return qex::ExportBoundary([&] { return qex::SelectExExport(hostWindow, streamFile ? streamFile : ""); });
+}
+
 }  // extern "C"
