@@ -211,6 +211,16 @@ const CodeCase kCodes[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Code, ::testing::ValuesIn(kCodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A code's text is worked out once per export; codes that differ in any byte or in length
+// keep texts of their own.
+TEST(ExportStream, RepeatedCodesKeepTheirOwnTexts)
+{
+    const Outcome run = Export(Block("003", "999") + Block("002", "99") + Block("003", "990") + Block("001", "7") +
+                               Block("003", "007") + Block("003", "999") + Block("002", "99") + Block("002", "ab"));
+    EXPECT_EQ(run.outcome, ExportOutcome::BadBlock);
+    EXPECT_EQ(run.target, "{page}{}{seven}{seven}{page}{}");
+}
+
 TEST(ExportStream, VariableLookupTakesTheFirstSectionInFileOrder)
 {
     const std::string variables =
