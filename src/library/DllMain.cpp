@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "ClassesBugfix.h"
 #include "Forms.h"
 #include "HtmlHlp.h"
 #include "LoadTable.h"
@@ -24,7 +25,9 @@ const LoadStep kLoadTable[] = {
     // At process termination the control is left to the system: no FreeLibrary then.
     {"HtmlHlp", InitializeHtmlHlp, [](bool processTerminating) { if (!processTerminating) FinalizeHtmlHlp(); }},
     {"SpecialChars", NothingAtLoad, [](bool) { FinalizeSpecialChars(); }},
-    {"ClassesBugfix", NothingAtLoad, NothingAtUnload},
+    // At process termination the class is left to the system, like the help control.
+    {"ClassesBugfix", InitializeClassesBugfix,
+     [](bool processTerminating) { if (!processTerminating) FinalizeClassesBugfix(); }},
     {"OEMConsts", NothingAtLoad, [](bool) { FinalizeOEMConsts(); }},
     {"UExExport", NothingAtLoad, [](bool) { FinalizeUExExport(); }},
     {"langdef", NothingAtLoad, NothingAtUnload},

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "Boundary.h"
+#include "FMainExport.h"
 #include "FSelectExport.h"
 #include "UExExport.h"
 
@@ -51,6 +52,11 @@ int32_t __stdcall EnumExExport(char* buffer)
 int32_t __stdcall SelectExExport(HWND hostWindow, const char* streamFile)
 {
     return qex::ExportBoundary([&] { return qex::SelectExExport(hostWindow, streamFile ? streamFile : ""); });
+}
+
+int32_t __stdcall ExExportEdit(HWND hostWindow)
+{
+    return qex::ExportBoundary([&] { return qex::ExExportEdit(hostWindow); });
 }
 
 }  // extern "C"
