@@ -5,7 +5,9 @@
 #include <string>
 
 #include "BoxWatcher.h"
+#include "FileStream.h"
 #include "QexTest.h"
+#include "SysUtils.h"
 
 using namespace qextest;
 
@@ -376,5 +378,75 @@ TEST_F(Export, QuietModeShowsNothing)
     EXPECT_FALSE(watcher.Stop().found);
     EXPECT_EQ(ReadBytes(work / "out.txt"), "<ESC>{doc}z|end");
 }
+
+// ---- TFileStream ----
+
+std::string FullPath(const std::string& name)
+{
+    char buffer[MAX_PATH] = {};
+    ::GetFullPathNameA(name.c_str(), MAX_PATH, buffer, nullptr);
+    return buffer;
+}
+
+TEST(FileStream, CreateModeEmptiesTheFileAndHoldsItAlone)
+{
+    ScratchFolder work;
+    WriteBytes(work / "t.bin", "old content");
+    {
+        qex::TFileStream stream(work / "t.bin", qex::fmCreate);
+        EXPECT_EQ(stream.Size(), 0);
+        EXPECT_EQ(OpenError(work / "t.bin"), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(stream.Write("abcdef", 6), 6);
+        stream.SetPosition(2);
+        char buffer[8] = {};
+        EXPECT_EQ(stream.Read(buffer, 8), 4);
+        EXPECT_EQ(std::string(buffer, 4), "cdef");
+        EXPECT_EQ(stream.Position(), 6);
+    }
+    EXPECT_EQ(ReadBytes(work / "t.bin"), "abcdef");
+}
+
+TEST(FileStream, ReadModeOpensAnExistingFileAlone)
+{
+    ScratchFolder work;
+    WriteBytes(work / "r.bin", "xyz");
+    qex::TFileStream stream(work / "r.bin", qex::fmOpenReadExclusive);
+    EXPECT_EQ(OpenError(work / "r.bin"), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(stream.Size(), 3);
+    char buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 8), 3);
+    EXPECT_EQ(stream.Read(buffer, 8), 0);
+}
+
+struct StreamErrorCase {
+    const char* name;
+    qex::TFileStreamMode mode;
+    const char* file;
+    const char* prefix;
+};
+
+class FileStreamError : public ::testing::TestWithParam<StreamErrorCase> {};
+
+TEST_P(FileStreamError, CarriesTheFullNameAndTheSystemText)
+{
+    ScratchFolder work;
+    const std::string name = work / GetParam().file;
+    try {
+        qex::TFileStream stream(name, GetParam().mode);
+        FAIL() << "no error for " << name;
+    } catch (const qex::EStreamError& error) {
+        const std::string expected = std::string(GetParam().prefix) + " \"" + FullPath(name) + "\". ";
+        EXPECT_EQ(error.Message().substr(0, expected.size()), expected);
+        EXPECT_GT(error.Message().size(), expected.size());
+        EXPECT_EQ(GetParam().mode == qex::fmCreate, dynamic_cast<const qex::EFCreateError*>(&error) != nullptr);
+    }
+}
+
+const StreamErrorCase kStreamErrors[] = {
+    {"create_in_missing_folder", qex::fmCreate, "missing\\t.bin", "Cannot create file"},
+    {"open_missing_file", qex::fmOpenReadExclusive, "absent.bin", "Cannot open file"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, FileStreamError, ::testing::ValuesIn(kStreamErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
