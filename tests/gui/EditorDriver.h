@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Dictionary.h"
@@ -225,6 +226,17 @@ protected:
     void WriteDisk(const char* text)
     {
         if (text != nullptr) qextest::WriteBytes(host_.DefinitionsFile(), text);
+    }
+
+    // A dictionary file in the scratch folder translating each native text into German (3);
+    // Entries are UTF-8 pairs.
+    std::string WriteGermanDictionary(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        std::string text = "language 0 \"English\"\nlanguage 3 \"Deutsch\"\n";
+        for (const auto& entry : entries) text += "text \"" + entry.first + "\"\n3 \"" + entry.second + "\"\n";
+        const std::string file = host_ / "QExExp.mld";
+        qextest::WriteBytes(file, text);
+        return file;
     }
 
     // Builds the editor as the list dialog does: translated, without owner, then IniFile and

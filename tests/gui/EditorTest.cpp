@@ -316,6 +316,48 @@ TEST_F(EditorTest, HelpAsksTheApplicationForContext191)
     EXPECT_EQ(191, requests[0].data);
 }
 
+// ---- Translation ----
+
+// The messages go through the dictionary; the name is put in after the translation.
+TEST_F(EditorTest, MessagesAreTranslated)
+{
+    WriteDisk(kTwoSystems);
+    Build(kTwoSystems, "", WriteGermanDictionary({{"Print system", "Drucksystem"},
+                                                  {"Name is required.", "Name fehlt."},
+                                                  {"Name %s already in use.", u8"Name %s schon vergeben."}}));
+    EXPECT_EQ("Drucksystem", form_->Caption());
+    SeenBox empty;
+    SeenBox duplicate;
+    ShowAndDrive([&](HWND form) {
+        Press(FindNamed(form, L"btnOK"));
+        empty = CloseErrorBox();
+        SetField(form, L"eName", L"ALPHA");
+        Press(FindNamed(form, L"btnOK"));
+        duplicate = CloseErrorBox();
+        Press(FindNamed(form, L"btnCancel"));
+        WaitClosed(form);
+    });
+    EXPECT_EQ(L"Name fehlt.", empty.text);
+    EXPECT_EQ(L"Name ALPHA schon vergeben.", duplicate.text);
+}
+
+// The fields are filled after the translation, so their texts stay as the file holds them.
+TEST_F(EditorTest, LoadedTextIsNeverTranslated)
+{
+    Build(kTwoSystems, "Alpha", WriteGermanDictionary({{"Alpha", u8"\u00dcbersetzt"}, {"lbl", "xyz"},
+                                                       {"General", "Allgemein"}}));
+    EXPECT_EQ("Allgemein", form_->tbGeneral->Caption());
+    std::vector<std::wstring> shown;
+    ShowAndDrive([&](HWND form) {
+        shown = FieldTexts(form);
+        Press(FindNamed(form, L"btnCancel"));
+        WaitClosed(form);
+    });
+    ASSERT_EQ(8u, shown.size());
+    EXPECT_EQ(L"Alpha", shown[0]);
+    EXPECT_EQ(L"lbl", shown[1]);
+}
+
 // ---- The layout ----
 
 TEST_F(EditorTest, LayoutAsBuilt)

@@ -93,6 +93,20 @@ TEST_F(MarkerMenuTest, CaptionsInTableOrder)
     EXPECT_EQ(expected, codes);
 }
 
+// The header is translated; the field items keep their names, which templates use.
+TEST_F(MarkerMenuTest, TranslatedHeaderAndEnglishFieldItems)
+{
+    Build("", "", WriteGermanDictionary({{"Special characters", "Sonderzeichen"}, {"Name", "Bezeichnung"},
+                                         {"Prefix", u8"Pr\u00e4fix"}}));
+    form_->BuildMarkerMenu(0);
+    qex::TMenuItem& top = form_->PopupMenu1->Items();
+    ASSERT_EQ(7, top.Count());
+    EXPECT_EQ("Name", top.Items(0)->Caption());
+    EXPECT_EQ("Prefix", top.Items(1)->Caption());
+    EXPECT_EQ("[Name]", top.Items(0)->Hint());
+    EXPECT_EQ("Sonderzeichen", top.Items(6)->Caption());
+}
+
 // A kind without a field aims the menu nowhere: its items insert nothing.
 TEST_F(MarkerMenuTest, KindOutsideTheButtonsInsertsNothing)
 {
