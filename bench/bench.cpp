@@ -1,5 +1,6 @@
 // Times PrepareSpecialExport against CopyFileA of the same stream (the floor that the file
-// system sets) for three stream shapes, and reports the peak working set of the process.
+// system sets) for three stream shapes, and reports the peak working set of the process. Each
+// time is the best of three runs.
 //
 //   bench.exe WORK_FOLDER [DLL] [MIB]
 //
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,22 +103,33 @@ struct Timing {
     int32_t result;
 };
 
+// Each figure is the best of a few runs: other work on the machine only ever adds time.
+constexpr int kRounds = 3;
+
 Timing TimeExport(PrepareFn prepare, const std::string& stream, const std::string& target)
 {
-    const double start = Now();
-    const int32_t result = prepare(stream.c_str(), target.c_str(), "Bench");
-    const double seconds = Now() - start;
-    ::DeleteFileA(target.c_str());
-    return {seconds, result};
+    Timing best{1e30, -1};
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = Now();
+        const int32_t result = prepare(stream.c_str(), target.c_str(), "Bench");
+        const double seconds = Now() - start;
+        ::DeleteFileA(target.c_str());
+        if (seconds < best.seconds) best = {seconds, result};
+        if (result != 0) return {seconds, result};
+    }
+    return best;
 }
 
 double TimeCopy(const std::string& stream, const std::string& copy)
 {
-    const double start = Now();
-    ::CopyFileA(stream.c_str(), copy.c_str(), FALSE);
-    const double seconds = Now() - start;
-    ::DeleteFileA(copy.c_str());
-    return seconds;
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = Now();
+        ::CopyFileA(stream.c_str(), copy.c_str(), FALSE);
+        best = std::min(best, Now() - start);
+        ::DeleteFileA(copy.c_str());
+    }
+    return best;
 }
 
 }  // namespace
