@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,8 +15,11 @@
 
 #include "Controls.h"
 #include "Dictionary.h"
+#include "FSelectExport.h"
+#include "Forms.h"
 #include "QexTest.h"
 #include "SysUtils.h"
+#include "UExExport.h"
 
 namespace {
 
@@ -291,6 +295,13 @@ protected:
     // failed step cannot hang the test.
     int32_t Run(const std::function<void(HWND dialog)>& drive)
     {
+        return RunCall(drive, [&] { return select_(host_, stream_.c_str()); });
+    }
+
+    // As Run, with Call in place of the library's export; an exception of Call passes on once
+    // the driver has finished.
+    int32_t RunCall(const std::function<void(HWND dialog)>& drive, const std::function<int32_t()>& call)
+    {
         std::atomic<bool> done{false};
         dialog_ = nullptr;
         owner_ = nullptr;
@@ -311,9 +322,16 @@ protected:
                 ::Sleep(50);
             }
         });
-        const int32_t result = select_(host_, stream_.c_str());
+        int32_t result = -1;
+        std::exception_ptr error;
+        try {
+            result = call();
+        } catch (...) {
+            error = std::current_exception();
+        }
         done = true;
         driver.join();
+        if (error) std::rethrow_exception(error);
         return result;
     }
 
@@ -608,5 +626,128 @@ TEST_F(SelectTranslatedTest, GermanCaptionsTitleAndFilter)
     EXPECT_EQ(result, 1);
     ExpectHostRestored();
 }
+
+// The same call inside this program, where the application object can be seen: whatever the
+// outcome, the data module and the dialog are gone and the window that was the application
+// window before the call is it again.
+struct OutcomeCase {
+    const char* name;
+    bool chooseFile;
+    bool holdVariableFile;  // the export then fails with an error
+    int32_t result;
+};
+class SelectOutcomeTest : public SelectDialogTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(SelectOutcomeTest, ApplicationWindowRestoredAndNothingLeftOwned)
+{
+    const OutcomeCase& c = GetParam();
+    WriteDefinitions(kDefinitions);
+    qex::SetHostContext(0, 1, "", 1);
+    HWND before = ::CreateWindowExW(0, L"SelectTestHost", L"before", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    qex::Application->SetHandle(before);
+    const int ownedBefore = qex::Application->ComponentCount();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.holdVariableFile)
+        held = ::CreateFileA((work_ / "job.lvr").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    int ownedDuring = -1;
+    HWND applicationDuring = nullptr;
+    int32_t result = -1;
+    std::string error;
+    try {
+        result = RunCall(
+            [&](HWND dialog) {
+                ownedDuring = qex::Application->ComponentCount();
+                applicationDuring = qex::Application->Handle();
+                if (!c.chooseFile) {
+                    Press(FindNamed(dialog, L"btnCancel"));
+                } else if (HWND save = PressOkForSaveDialog(dialog)) {
+                    ChooseFile(save, work_ / "inside.txt");
+                }
+                WaitClosed(dialog);
+            },
+            [&] { return qex::SelectExExport(host_, stream_); });
+    } catch (const qex::Exception& e) {
+        error = e.what();
+    }
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+
+    EXPECT_EQ(applicationDuring, host_);
+    EXPECT_EQ(ownedDuring, ownedBefore + 2) << "the data module and the dialog";
+    if (c.holdVariableFile) {
+        EXPECT_NE(error.find("Cannot open file"), std::string::npos) << error;
+    } else {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(qex::Application->Handle(), before);
+    EXPECT_EQ(qex::Application->ComponentCount(), ownedBefore);
+    qex::Application->SetHandle(nullptr);
+    ::DestroyWindow(before);
+}
+
+const OutcomeCase kOutcomeCases[] = {
+    {"Cancelled", false, false, 1},
+    {"Exported", true, false, 0},
+    {"ExportRaises", true, true, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SelectOutcomeTest, ::testing::ValuesIn(kOutcomeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host tool opens the dialog over a window of its own and prints the call's result; an
+// error of the export leaves the call as the library's structured exception.
+struct HostToolCase {
+    const char* name;
+    bool chooseFile;
+    bool holdVariableFile;
+    DWORD exitCode;
+    const char* out;
+    const char* err;
+};
+class SelectHostToolTest : public SelectDialogTest, public ::testing::WithParamInterface<HostToolCase> {};
+
+TEST_P(SelectHostToolTest, PrintsTheResult)
+{
+    const HostToolCase& c = GetParam();
+    WriteDefinitions(kDefinitions);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.holdVariableFile)
+        held = ::CreateFileA((work_ / "job.lvr").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    qextest::ProcessResult run;
+    std::thread tool([&] {
+        run = qextest::RunProcess("\"" + qextest::ExeFolder() + "qexhost.exe\" --quiet select \"" + stream_ + "\"",
+                                  std::string(), 30000);
+    });
+    HWND dialog = nullptr;
+    const bool shown = WaitFor([&] {
+        HWND host = ::FindWindowW(L"QExHostWindow", L"qexhost");
+        return host && (dialog = FindOwned(host, L"QExForm")) != nullptr;
+    }, 15000);
+    if (shown) {
+        ::Sleep(100);
+        if (!c.chooseFile) {
+            Press(FindNamed(dialog, L"btnCancel"));
+        } else if (HWND save = PressOkForSaveDialog(dialog)) {
+            ChooseFile(save, work_ / "tool.txt");
+        }
+    }
+    tool.join();
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find_first_of("\r\n")), c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+}
+
+const HostToolCase kHostToolCases[] = {
+    {"Cancelled", false, false, 0, "1", ""},
+    {"Exported", true, false, 0, "0", ""},
+    {"ExportRaises", true, true, 70, "", "error: Cannot open file"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SelectHostToolTest, ::testing::ValuesIn(kHostToolCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
