@@ -441,10 +441,24 @@ void TWinControl::Invalidate()
     if (handle_) ::InvalidateRect(handle_, nullptr, TRUE);
 }
 
+int TWinControl::TabOrder() const
+{
+    if (!parent_) return -1;
+    const auto& list = parent_->tabList_;
+    const auto at = std::find(list.begin(), list.end(), this);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
+
 void TWinControl::SetTabOrder(int tabOrder)
 {
-    tabOrder_ = tabOrder;
-    if (parent_) parent_->UpdateTabOrder();
+    if (!parent_) return;
+    auto& list = parent_->tabList_;
+    const auto at = std::find(list.begin(), list.end(), this);
+    if (at == list.end()) return;
+    list.erase(at);
+    const size_t place = tabOrder < 0 ? list.size() : std::min(static_cast<size_t>(tabOrder), list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
+    parent_->UpdateTabOrder();
 }
 
 void TWinControl::SetTabStop(bool tabStop)
@@ -474,29 +488,29 @@ void TWinControl::InsertControl(TControl* control)
 {
     controls_.push_back(control);
     auto* win = dynamic_cast<TWinControl*>(control);
+    if (win && win->InTabList()) tabList_.push_back(win);
     if (win && handle_ && !win->handle_) win->HandleNeeded();
 }
 
 void TWinControl::RemoveControl(TControl* control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), control), tabList_.end());
 }
 
 void TWinControl::UpdateTabOrder()
 {
     if (!handle_) return;
-    // Controls with a tab order first, by it; then the rest in their own order. A label stands
-    // right before its focus control, so that its accelerator reaches that control.
-    std::vector<TWinControl*> ordered;
+    // The tab list first; then the controls outside it in their own order. A label stands right
+    // before its focus control, so that its accelerator reaches that control.
+    std::vector<TWinControl*> sequence;
     std::vector<TWinControl*> rest;
+    for (TWinControl* win : tabList_)
+        if (win->handle_) sequence.push_back(win);
     for (TControl* child : controls_) {
         auto* win = dynamic_cast<TWinControl*>(child);
-        if (!win || !win->handle_) continue;
-        (win->tabOrder_ >= 0 ? ordered : rest).push_back(win);
+        if (win && win->handle_ && !win->InTabList()) rest.push_back(win);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
-    std::vector<TWinControl*> sequence = ordered;
     for (TWinControl* win : rest) {
         TWinControl* target = FocusTargetOf(win);
         auto at = target ? std::find(sequence.begin(), sequence.end(), target) : sequence.end();

@@ -142,7 +142,9 @@ public:
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
 
-    int TabOrder() const { return tabOrder_; }
+    // The place among the parent's windowed controls that Tab visits: the order they were given
+    // the parent in, where setting TabOrder moves a control to that place.
+    int TabOrder() const;
     void SetTabOrder(int tabOrder);
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool tabStop);
@@ -174,6 +176,9 @@ protected:
     virtual LRESULT NotifyNotify(NMHDR* header) { (void)header; return 0; }
     // A WM_COMMAND that IsDialogMessage or a menu sent with no control window (Enter, Esc).
     virtual bool DialogCommand(WORD id) { (void)id; return false; }
+    // Whether the control takes a place in its parent's tab order (labels, bevels and speed
+    // buttons do not: they never take the focus).
+    virtual bool InTabList() const { return true; }
     // Runs once the children's windows exist too.
     virtual void ChildHandlesCreated() {}
     // The area that children aligned to the client fill, in client coordinates.
@@ -202,7 +207,7 @@ private:
     HFONT EffectiveFont() const;
 
     std::vector<TControl*> controls_;
-    int tabOrder_ = -1;
+    std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     bool alignClient_ = false;
     ATOM nameAtom_ = 0;

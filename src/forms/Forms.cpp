@@ -267,6 +267,15 @@ void TForm::WndProc(TMessage& message)
         message.Result = button && button->HandleAllocated() ? MAKELRESULT(button->ControlId(), DC_HASDEFID) : 0;
         return;
     }
+    case WM_NEXTDLGCTL: {
+        // As a dialog has it: to the given control, or to the next (previous) tab stop. The
+        // system's accelerator handling of labels relies on it.
+        HWND target = LOWORD(message.LParam) ? reinterpret_cast<HWND>(message.WParam)
+                                              : ::GetNextDlgTabItem(handle_, ::GetFocus(), message.WParam != 0);
+        if (target) ::SetFocus(target);
+        message.Result = 0;
+        return;
+    }
     case WM_ACTIVATE:
         if (LOWORD(message.WParam) == WA_INACTIVE) {
             const HWND focus = ::GetFocus();

@@ -65,6 +65,7 @@ public:
         for (index_ = 0; index_ < lines_.size(); ++index_) {
             const std::string line = Trimmed(lines_[index_]);
             if (line.empty() || line.compare(0, 2, "//") == 0) continue;
+            lastContent_ = index_;
             if (StartsWithWord(line, "object")) {
                 TLayoutObject object = ParseHeader(line.substr(6));
                 if (open.empty()) {
@@ -85,7 +86,10 @@ public:
             }
         }
         if (!haveRoot) Fail("no object", false);
-        if (!open.empty()) Fail(Format("object %s has no \"end\"", {open.back()->name}), false);
+        if (!open.empty()) {
+            index_ = lastContent_;
+            Fail(Format("object %s has no \"end\"", {open.back()->name}));
+        }
         return root;
     }
 
@@ -238,6 +242,7 @@ private:
     std::string source_;
     std::vector<std::string> lines_;
     size_t index_ = 0;
+    size_t lastContent_ = 0;
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ class TLabel : public TWinControl {
 public:
     explicit TLabel(TComponent* owner);
     const char* ClassName() const override { return "TLabel"; }
+    bool InTabList() const override { return false; }
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
     TWinControl* FocusControl() const { return focusControl_; }
@@ -113,6 +114,7 @@ class TBevel : public TCustomControl {
 public:
     explicit TBevel(TComponent* owner);
     const char* ClassName() const override { return "TBevel"; }
+    bool InTabList() const override { return false; }
     TBevelShape Shape() const { return shape_; }
     void SetShape(TBevelShape shape);
     bool SetProperty(const std::string& name, const TPropertyValue& value) override;
@@ -325,6 +327,7 @@ public:
     explicit TSpeedButton(TComponent* owner);
     ~TSpeedButton() override;
     const char* ClassName() const override { return "TSpeedButton"; }
+    bool InTabList() const override { return false; }
     // The glyph: a bitmap resource of the module holding the code; its bottom-left pixel's
     // colour is transparent.
     void LoadGlyph(const std::wstring& resourceName);
