@@ -105,6 +105,24 @@ inline HWND FindTopLevel(const std::wstring& className, const wchar_t* caption =
     return search.found;
 }
 
+inline BOOL CALLBACK OnNamedTopLevel(HWND wnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<NamedSearch*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(wnd, &process);
+    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(wnd) || ComponentName(wnd) != *s->name) return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
+// A visible top-level form of this process of that component name, or null.
+inline HWND FindNamedTopLevel(const std::wstring& name)
+{
+    NamedSearch search{&name, nullptr};
+    ::EnumWindows(OnNamedTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A button press as the keyboard's space bar or a mouse click gives it; posted, so that a
 // handler that shows a modal box does not hold up the driver.
 inline void Press(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }

@@ -258,6 +258,43 @@ TEST_F(EditorTest, SameNameNeedsNoLookUp)
     EXPECT_EQ("Beta", form_->SystemName);
 }
 
+// A definitions file that cannot be read: the application's error dialog shows the file's
+// error, and the editor stays open with nothing written.
+TEST_F(EditorTest, UnreadableFileOnDiskShowsItsError)
+{
+    WriteDisk(kTwoSystems);
+    qex::unique_hfile locked(::CreateFileA(host_.DefinitionsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(locked);
+    Build(kTwoSystems, "");
+    const std::string before = ini_->Text();
+    std::wstring caption;
+    std::wstring message;
+    bool openAfterError = false;
+    const int result = ShowAndDrive([&](HWND form) {
+        SetField(form, L"eName", L"Delta");
+        Press(FindNamed(form, L"btnOK"));
+        HWND dialog = nullptr;
+        if (WaitFor([&] { return (dialog = FindNamedTopLevel(L"ErrorDialog")) != nullptr; })) {
+            caption = WindowText(dialog);
+            message = WindowText(FindNamed(dialog, L"Message"));
+            Press(FindNamed(dialog, L"OK"));
+            WaitClosed(dialog);
+        }
+        ::Sleep(100);
+        openAfterError = ::IsWindowVisible(form) != FALSE;
+        Press(FindNamed(form, L"btnCancel"));
+        WaitClosed(form);
+    });
+    EXPECT_EQ(L"Error", caption);
+    EXPECT_EQ(0u, message.find(L"Cannot open file \"")) << qex::WideToAnsi(message);
+    EXPECT_NE(std::wstring::npos, message.find(L"qexexp.def")) << qex::WideToAnsi(message);
+    EXPECT_TRUE(openAfterError);
+    EXPECT_EQ(qex::mrCancel, result);
+    EXPECT_EQ(before, ini_->Text());
+    EXPECT_EQ("", form_->SystemName);
+}
+
 // ---- Leaving without saving, help ----
 
 enum class Leave { CancelButton, Escape, CloseBox };
