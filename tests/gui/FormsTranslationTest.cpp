@@ -542,3 +542,44 @@ TEST(FormsFont, ApplySystemFontByWindowsVersion)
 }
 
 }  // namespace
+
+namespace {
+
+void CollectTexts(const TLayoutObject& object, std::vector<std::wstring>& texts)
+{
+    for (const TLayoutProperty& property : object.properties)
+        if (TTextHolder::IndexOf(property.name) >= 0 && property.value.kind == TPropertyValue::String &&
+            !property.value.text.empty())
+            texts.push_back(property.value.text);
+    for (const TLayoutObject& child : object.children) CollectTexts(child, texts);
+}
+
+// The shipped dictionary reads, and translates every text of every layout in resources/layouts
+// and every text the dialogs compose, into Slovenian (1), German (3), French (7) and Hebrew (17).
+TEST(FormsDictionary, ShippedDictionaryCoversTheDialogs)
+{
+    const std::string source = std::string(QEX_SOURCE_DIR) + "/resources/";
+    const TDictionaryContent content = ParseDictionary(qextest::ReadBytes(source + "QExExp.mld"), "QExExp.mld");
+    std::vector<std::wstring> texts = {L"Special characters", L"Name is required.", L"Name %s already in use.",
+                                       L"Delete print system %s?", L"Export file", L"Error", L"OK"};
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((source + "layouts\\*.txt").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int layouts = 0;
+    do {
+        const std::string name = found.cFileName;
+        CollectTexts(ParseLayout(qextest::ReadBytes(source + "layouts/" + name), name), texts);
+        ++layouts;
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    EXPECT_GE(layouts, 3);
+    for (const std::wstring& text : texts) {
+        const auto entry = content.texts.find(text);
+        ASSERT_NE(entry, content.texts.end()) << WideToAnsi(text) << " is not in the dictionary";
+        for (int language : {1, 3, 7, 17})
+            EXPECT_TRUE(entry->second.count(language)) << WideToAnsi(text) << " lacks language " << language;
+    }
+    EXPECT_TRUE(content.languages.at(17).rightToLeft);
+}
+
+}  // namespace
