@@ -51,12 +51,10 @@ public:
     // Edit and Delete enabled exactly when a row is selected.
     void UpdateButtons();
 
-    // The in-memory definitions file that editors borrow; null when it could not be loaded.
-    TMemIniFile* IniFile() const { return FIniFile.get(); }
-
 private:
-    // Loaded by FormCreate, written back and freed by FormDestroy. Stays null when the file
-    // could not be read: then the dialog has nothing to change and nothing to write.
+    // The in-memory definitions file that editors borrow: loaded by FormCreate, written back
+    // and freed by FormDestroy. It stays null when the file could not be read; then Add, Edit
+    // and Delete do nothing and closing writes nothing, so the file is never replaced.
     std::unique_ptr<TMemIniFile> FIniFile;
 };
 
