@@ -37,9 +37,44 @@ bool g_classesRegistered = false;
 
 }  // namespace
 
+// The library's manifest (resource 2) asks for common controls 6; a DLL's manifest counts only
+// where its activation context is active, so windows are made inside it. A module without such
+// a manifest (a test program) makes them in the process's own context.
+namespace {
+HANDLE g_activationContext = INVALID_HANDLE_VALUE;
+bool g_activationContextTried = false;
+}  // namespace
+
+ActivationScope::ActivationScope()
+{
+    if (!g_activationContextTried) {
+        g_activationContextTried = true;
+        ACTCTXW request{};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.hModule = LibraryModule();
+        request.lpResourceName = MAKEINTRESOURCEW(2);
+        g_activationContext = ::CreateActCtxW(&request);
+    }
+    if (g_activationContext != INVALID_HANDLE_VALUE && ::ActivateActCtx(g_activationContext, &cookie_)) active_ = true;
+}
+
+void ReleaseActivationContext()
+{
+    if (g_activationContext != INVALID_HANDLE_VALUE) ::ReleaseActCtx(g_activationContext);
+    g_activationContext = INVALID_HANDLE_VALUE;
+    g_activationContextTried = false;
+}
+
+ActivationScope::~ActivationScope()
+{
+    if (active_) ::DeactivateActCtx(0, cookie_);
+}
+
 void RegisterLayerClasses()
 {
     if (g_classesRegistered) return;
+    ActivationScope activation;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&controls);
     WNDCLASSEXW wc{};
@@ -292,6 +327,7 @@ HWND TWinControl::Handle()
     TCreateParams params;
     CreateParams(params);
     const std::wstring text = caption_;
+    ActivationScope activation;
     HWND wnd = ::CreateWindowExW(params.exStyle, params.className.c_str(), text.c_str(), params.style,
                                  params.x, params.y, params.width, params.height, params.parent,
                                  (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)) : nullptr,

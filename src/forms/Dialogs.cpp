@@ -96,6 +96,7 @@ bool TSaveDialog::Execute()
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     ofn.Flags = OptionFlags(options_);
+    ActivationScope activation;
     if (!::GetSaveFileNameW(&ofn)) return false;
     fileName_ = WideToAnsi(file.data());
     return true;

@@ -501,6 +501,7 @@ void FinalizeForms(bool processTerminating)
     if (processTerminating) return;
     FinalizeMenus();
     UnregisterLayerClasses();
+    ReleaseActivationContext();
 }
 
 }  // namespace qex

@@ -18,6 +18,21 @@ constexpr const wchar_t* ControlClassName = L"QExControl";
 void RegisterLayerClasses();
 void UnregisterLayerClasses();
 
+// The library's activation context (common controls 6) while the object lives.
+class ActivationScope {
+public:
+    ActivationScope();
+    ~ActivationScope();
+    ActivationScope(const ActivationScope&) = delete;
+    ActivationScope& operator=(const ActivationScope&) = delete;
+
+private:
+    ULONG_PTR cookie_ = 0;
+    bool active_ = false;
+};
+
+void ReleaseActivationContext();
+
 // clBtnFace, clWindowText, ... or a number, as layouts give colours.
 TColor ColorFromIdentifier(const TPropertyValue& value, const std::string& property);
 // A solid brush of the colour, kept for the process (system colours give the system's brush).
