@@ -362,6 +362,32 @@ TEST(FormsDispatch, AnErrorInAHandlerIsShownAndTheFormGoesOn)
     EXPECT_EQ(button, L"OK");
 }
 
+TEST(FormsDispatch, AnErrorInOnCreateIsShownAndConstructionGoesOn)
+{
+    TFormsTestForm::onCreate = [] { throw Exception("No definitions"); };
+    std::wstring message;
+    std::thread helper([&] {
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = FindTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; })) return;
+        message = TextOf(FindControl(dialog, L"Message"));
+        Click(FindControl(dialog, L"OK"));
+    });
+    Owned<TFormsTestForm> form;
+    try {
+        form = BuildTestForm();
+    } catch (...) {
+        TFormsTestForm::onCreate = nullptr;
+        helper.join();
+        throw;
+    }
+    TFormsTestForm::onCreate = nullptr;
+    helper.join();
+    EXPECT_EQ(message, L"No definitions.");
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->btnOK, nullptr);
+    EXPECT_EQ(form->events, std::vector<std::string>{"FormCreate"});
+}
+
 TEST(FormsDispatch, SilentAbortShowsNothing)
 {
     auto form = BuildTestForm();

@@ -95,6 +95,8 @@ public:
     // What btnOKClick and acRunExecute do besides recording.
     std::function<void()> onOK;
     std::function<void()> onRun;
+    // What FormCreate does besides recording, for every form built while it is set.
+    static inline std::function<void()> onCreate;
 
 private:
     void FormCreate(qex::TObject*)
@@ -107,6 +109,7 @@ private:
         innerHolder = new TTextHolder(holder);
         innerHolder->SetName("innerHolder");
         for (int i = 0; i < 6; ++i) holder->texts[i] = innerHolder->texts[i] = L"Owned text";
+        if (onCreate) onCreate();
     }
     void FormShow(qex::TObject*)
     {
