@@ -116,7 +116,6 @@ TControl::~TControl()
     if (parent_) parent_->RemoveControl(this);
 }
 
-void TControl::SetName(const std::string& name) { TComponent::SetName(name); }
 
 void TControl::SetParent(TWinControl* parent)
 {

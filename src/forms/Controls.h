@@ -36,7 +36,6 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
     const char* ClassName() const override { return "TControl"; }
-    void SetName(const std::string& name) override;
 
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
