@@ -40,12 +40,18 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
     return true;
 }
 
+// The window's text; empty when its thread does not answer within a second, so that a
+// window of a busy thread cannot hold up the driver.
 std::wstring WindowText(HWND wnd)
 {
-    const int length = static_cast<int>(::SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0));
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return std::wstring();
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    ::SendMessageW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(length));
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                               1000, &copied))
+        return std::wstring();
+    text.resize(static_cast<size_t>(copied));
     return text;
 }
 
@@ -88,21 +94,48 @@ HWND FindNamed(HWND parent, const std::wstring& name)
 struct OwnedSearch {
     HWND owner;
     const std::wstring* className;
+    const wchar_t* caption;
     HWND found;
 };
-BOOL CALLBACK MatchOwned(HWND wnd, LPARAM param)
+
+struct CaptionSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+BOOL CALLBACK MatchCaption(HWND wnd, LPARAM param)
 {
-    auto* s = reinterpret_cast<OwnedSearch*>(param);
-    if (::GetWindow(wnd, GW_OWNER) != s->owner || !::IsWindowVisible(wnd) || ClassOf(wnd) != *s->className)
+    auto* s = reinterpret_cast<CaptionSearch*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(wnd, &process);
+    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(wnd) || ClassOf(wnd) != L"QExForm" ||
+        WindowText(wnd) != s->caption)
         return TRUE;
     s->found = wnd;
     return FALSE;
 }
 
-// A visible top-level window of that class whose owner is Owner, or null.
-HWND FindOwned(HWND owner, const std::wstring& className)
+// A visible form of this process with that caption, or null.
+HWND FindCaptioned(const wchar_t* caption)
 {
-    OwnedSearch search{owner, &className, nullptr};
+    CaptionSearch search{caption, nullptr};
+    ::EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+BOOL CALLBACK MatchOwned(HWND wnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<OwnedSearch*>(param);
+    if (::GetWindow(wnd, GW_OWNER) != s->owner || !::IsWindowVisible(wnd) || ClassOf(wnd) != *s->className)
+        return TRUE;
+    if (s->caption && WindowText(wnd) != s->caption) return TRUE;
+    s->found = wnd;
+    return FALSE;
+}
+
+// A visible top-level window of that class (and caption, when given) whose owner is Owner,
+// or null.
+HWND FindOwned(HWND owner, const std::wstring& className, const wchar_t* caption = nullptr)
+{
+    OwnedSearch search{owner, &className, caption, nullptr};
     ::EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -237,11 +270,11 @@ int LineStart(HWND panel, int y)
     return found;
 }
 
-// The panel's title extent in the panel's font.
-SIZE TitleExtent(HWND panel, const std::string& title)
+// The extent of the panel's title in the dialog's font, which the OK button holds too.
+SIZE TitleExtent(HWND dialog, HWND panel, const std::string& title)
 {
     HDC dc = ::GetDC(panel);
-    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(panel, WM_GETFONT, 0, 0));
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(FindNamed(dialog, L"btnOK"), WM_GETFONT, 0, 0));
     HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
     SIZE size{};
     ::GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.size()), &size);
@@ -293,28 +326,26 @@ protected:
     // Calls SelectExExport; Drive runs on a helper thread once the dialog is up, and gets it.
     // Whatever Drive leaves open (the save dialog, the dialog) is cancelled afterwards, so a
     // failed step cannot hang the test.
-    int32_t Run(const std::function<void(HWND dialog)>& drive)
+    int32_t Run(const std::function<void(HWND dialog)>& drive, bool waitForDialog = true)
     {
-        return RunCall(drive, [&] { return select_(host_, stream_.c_str()); });
+        return RunCall(drive, [&] { return select_(host_, stream_.c_str()); }, waitForDialog);
     }
 
     // As Run, with Call in place of the library's export; an exception of Call passes on once
-    // the driver has finished.
-    int32_t RunCall(const std::function<void(HWND dialog)>& drive, const std::function<int32_t()>& call)
+    // the driver has finished. Without WaitForDialog, Drive starts at once and gets null: it
+    // then finds the dialog with AwaitDialog.
+    int32_t RunCall(const std::function<void(HWND dialog)>& drive, const std::function<int32_t()>& call,
+                    bool waitForDialog = true)
     {
         std::atomic<bool> done{false};
         dialog_ = nullptr;
         owner_ = nullptr;
         std::thread driver([&] {
-            HWND dialog = nullptr;
-            if (WaitFor([&] { return (dialog = FindOwned(host_, L"QExForm")) != nullptr; })) {
-                ::Sleep(100);  // let it paint
-                dialog_ = dialog;
-                owner_ = ::GetWindow(dialog, GW_OWNER);
-                hostEnabledDuringCall_ = ::IsWindowEnabled(host_) != FALSE;
-                drive(dialog);
-            }
+            if (!waitForDialog) drive(nullptr);
+            else if (HWND dialog = AwaitDialog()) drive(dialog);
             for (int round = 0; round < 200 && !done; ++round) {
+                if (HWND box = FindCaptioned(L"Error")) ::PostMessageW(box, WM_CLOSE, 0, 0);
+                HWND dialog = dialog_ ? dialog_ : FindOwned(host_, L"QExForm", dialogCaption_.c_str());
                 if (dialog && ::IsWindow(dialog)) {
                     if (HWND save = FindOwned(dialog, L"#32770")) CancelSave(save);
                     else if (round > 0) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -333,6 +364,20 @@ protected:
         driver.join();
         if (error) std::rethrow_exception(error);
         return result;
+    }
+
+    // The dialog once it is shown, or null after five seconds; notes its owner and whether the
+    // host took input meanwhile.
+    HWND AwaitDialog()
+    {
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = FindOwned(host_, L"QExForm", dialogCaption_.c_str())) != nullptr; }))
+            return nullptr;
+        ::Sleep(100);  // let it paint
+        owner_ = ::GetWindow(dialog, GW_OWNER);
+        hostEnabledDuringCall_ = ::IsWindowEnabled(host_) != FALSE;
+        dialog_ = dialog;
+        return dialog;
     }
 
     // Presses OK and returns the save dialog that it opens, or null when none opens in time.
@@ -367,6 +412,7 @@ protected:
     Library::SelectFn select_ = nullptr;
     std::string stream_;
     HWND host_ = nullptr;
+    std::wstring dialogCaption_ = L"Export";
     HWND dialog_ = nullptr;
     HWND owner_ = nullptr;
     bool hostEnabledDuringCall_ = true;
@@ -379,12 +425,17 @@ TEST_F(SelectDialogTest, ListsSectionsSortedSelectsFirstAndOkExportsWithIt)
     std::vector<std::wstring> items;
     int selected = -2;
     std::wstring caption;
+    SIZE title{};
+    int lineStart = -1;
     const int32_t result = Run([&](HWND dialog) {
         caption = WindowText(dialog);
         HWND combo = FindNamed(dialog, L"ComboBox1");
         ASSERT_NE(combo, nullptr);
         items = ComboItems(combo);
         selected = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        HWND panel = FindNamed(dialog, L"pSelect");
+        title = TitleExtent(dialog, panel, "Select print system");
+        lineStart = LineStart(panel, 8 + title.cy / 2);
         SaveWindowScreenshot(dialog, "select-dialog");
         HWND save = PressOkForSaveDialog(dialog);
         ASSERT_NE(save, nullptr);
@@ -394,6 +445,8 @@ TEST_F(SelectDialogTest, ListsSectionsSortedSelectsFirstAndOkExportsWithIt)
     EXPECT_EQ(caption, L"Export");
     EXPECT_EQ(items, (std::vector<std::wstring>{L"alpha", L"Mid", L"Zeta"}));
     EXPECT_EQ(selected, 0);
+    EXPECT_GT(title.cx, 0);
+    EXPECT_EQ(lineStart, title.cx + 16) << "the panel's line follows its title";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(qextest::ReadBytes(target), Expected("A-start;", ";A-end"));
     EXPECT_EQ(qextest::ReadBytes(host_folder_.DefinitionsFile()), kDefinitions) << "the dialog never writes";
@@ -447,7 +500,7 @@ TEST_F(SelectDialogTest, CancelledSaveDialogKeepsTheDialogAndOkShowsItAgain)
         CancelSave(save);
         ASSERT_TRUE(WaitClosed(save));
         ::Sleep(200);
-        stillShown = ::IsWindowVisible(dialog) != FALSE;
+            stillShown = ::IsWindowVisible(dialog) != FALSE;
         HWND again = PressOkForSaveDialog(dialog);
         secondSave = again != nullptr;
         if (again) ChooseFile(again, target);
@@ -526,7 +579,7 @@ TEST_F(SelectDialogTest, WithoutPrintSystemsOkDoesNothing)
     const int32_t result = Run([&](HWND dialog) {
         count = static_cast<int>(::SendMessageW(FindNamed(dialog, L"ComboBox1"), CB_GETCOUNT, 0, 0));
         saveOpened = PressOkForSaveDialog(dialog, 1000) != nullptr;
-        stillShown = ::IsWindowVisible(dialog) != FALSE;
+            stillShown = ::IsWindowVisible(dialog) != FALSE;
         Press(FindNamed(dialog, L"btnCancel"));
         WaitClosed(dialog);
     });
@@ -556,6 +609,71 @@ TEST_F(SelectDialogTest, PrintSystemRemovedBeforeOkOffersPofAndReturnsThree)
     ExpectHostRestored();
 }
 
+// An error in FormShow or in btnOKClick (here: the definitions file held by another program) is
+// shown in the error dialog, and the dialog goes on.
+struct HandlerErrorCase {
+    const char* name;
+    bool holdBeforeShow;
+};
+class SelectHandlerErrorTest : public SelectDialogTest, public ::testing::WithParamInterface<HandlerErrorCase> {};
+
+TEST_P(SelectHandlerErrorTest, ErrorIsShownAndTheDialogGoesOn)
+{
+    const HandlerErrorCase& c = GetParam();
+    WriteDefinitions(kDefinitions);
+    const std::string file = host_folder_.DefinitionsFile();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    const auto hold = [&] {
+        held = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    if (c.holdBeforeShow) hold();
+    std::wstring message;
+    bool stillShown = false;
+    bool saveOpened = true;
+    int count = -1;
+    const int32_t result = Run(
+        [&](HWND dialog) {
+            if (!c.holdBeforeShow) {
+                dialog = AwaitDialog();
+                if (!dialog) return;
+                hold();
+                Press(FindNamed(dialog, L"btnOK"));
+            }
+            HWND box = nullptr;
+            if (WaitFor([&] { return (box = FindCaptioned(L"Error")) != nullptr; })) {
+                ::Sleep(100);
+                message = WindowText(FindNamed(box, L"Message"));
+                Press(FindNamed(box, L"OK"));
+                WaitClosed(box);
+            }
+            // After an error in FormShow the dialog appears once the error is closed.
+            if (c.holdBeforeShow) dialog = AwaitDialog();
+            if (!dialog) return;
+            ::Sleep(200);
+            saveOpened = FindOwned(dialog, L"#32770") != nullptr;
+            stillShown = ::IsWindowVisible(dialog) != FALSE;
+            count = static_cast<int>(::SendMessageW(FindNamed(dialog, L"ComboBox1"), CB_GETCOUNT, 0, 0));
+            Press(FindNamed(dialog, L"btnCancel"));
+            WaitClosed(dialog);
+        },
+        false);
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    EXPECT_NE(message.find(L"Cannot open file \"" + qex::AnsiToWide(file) + L"\""), std::wstring::npos)
+        << qex::WideToAnsi(message);
+    EXPECT_FALSE(saveOpened);
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(count, c.holdBeforeShow ? 0 : 3) << "what FormShow filled before the error";
+    EXPECT_EQ(result, 1);
+    ExpectHostRestored();
+}
+
+const HandlerErrorCase kHandlerErrorCases[] = {
+    {"InFormShow", true},
+    {"InOkClick", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SelectHandlerErrorTest, ::testing::ValuesIn(kHandlerErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A dictionary language from the installed dictionary: the layout's texts and the composed
 // filter text come out translated.
 class SelectTranslatedTest : public SelectDialogTest {
@@ -573,6 +691,7 @@ protected:
             copied_ = true;
         }
         Init(kGermanLanguageIndex);
+        dialogCaption_ = German(L"Export");
     }
     void TearDown() override
     {
@@ -594,7 +713,7 @@ protected:
 TEST_F(SelectTranslatedTest, GermanCaptionsTitleAndFilter)
 {
     WriteDefinitions(kDefinitions);
-    for (const wchar_t* text : {L"Export", L"Select print system", L"Print system", L"Cancel", L"Export file"})
+    for (const wchar_t* text : {L"Select print system", L"Print system", L"Cancel", L"Export file"})
         ASSERT_NE(German(text), text) << "the dictionary translates " << qex::WideToAnsi(text);
 
     std::wstring caption, label, ok, cancel, filter;
@@ -606,7 +725,7 @@ TEST_F(SelectTranslatedTest, GermanCaptionsTitleAndFilter)
         ok = WindowText(FindNamed(dialog, L"btnOK"));
         cancel = WindowText(FindNamed(dialog, L"btnCancel"));
         HWND panel = FindNamed(dialog, L"pSelect");
-        title = TitleExtent(panel, qex::WideToAnsi(German(L"Select print system")));
+        title = TitleExtent(dialog, panel, qex::WideToAnsi(German(L"Select print system")));
         lineStart = LineStart(panel, 8 + title.cy / 2);
         SaveWindowScreenshot(dialog, "select-dialog-german");
         HWND save = PressOkForSaveDialog(dialog);
