@@ -372,8 +372,10 @@ TEST_F(ListDialog, AfterTheCallTheHelpFileAndHandlerStayAndTheWindowIsGivenBack)
     EXPECT_EQ(qex::Application->HelpFile(), "C:\\Host\\After.chm");
 
     qex::SetHostContext(0, 0, "C:\\Host\\Other.chm", 0);  // read only by the next call
-    qex::Application->HelpContext(190);
-    EXPECT_TRUE(help.WaitContext("C:\\Host\\After.chm", 190, 1000)) << help.Log();
+    for (const int context : {190, 191}) {
+        qex::Application->HelpContext(context);
+        EXPECT_TRUE(help.WaitContext("C:\\Host\\After.chm", context, 1000)) << help.Log();
+    }
     qex::Application->SetHandle(nullptr);
     qex::UnloadHtmlHelp();
 }
