@@ -453,6 +453,49 @@ TEST_F(SelectDialogTest, ListsSectionsSortedSelectsFirstAndOkExportsWithIt)
     ExpectHostRestored();
 }
 
+// The keyboard's path through the dialog: the list first, then OK and Cancel; Enter is OK.
+TEST_F(SelectDialogTest, TabOrderAndEnterOpensTheSaveDialog)
+{
+    WriteDefinitions(kDefinitions);
+    std::vector<std::wstring> visited;
+    bool saveOnEnter = false;
+    const int32_t result = Run([&](HWND dialog) {
+        const DWORD thread = ::GetWindowThreadProcessId(dialog, nullptr);
+        const auto focused = [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            ::GetGUIThreadInfo(thread, &info);
+            return info.hwndFocus;
+        };
+        // The focus may sit on the combo box's own child window; name the control holding it.
+        const auto focusedName = [&] {
+            for (HWND wnd = focused(); wnd && wnd != dialog; wnd = ::GetParent(wnd))
+                if (!ComponentName(wnd).empty()) return ComponentName(wnd);
+            return std::wstring();
+        };
+        visited.push_back(focusedName());
+        for (int i = 0; i < 3; ++i) {
+            const std::wstring before = focusedName();
+            PostKey(focused(), VK_TAB);
+            WaitFor([&] { return focusedName() != before; }, 2000);
+            visited.push_back(focusedName());
+        }
+        PostKey(focused(), VK_RETURN);  // on the list again: the default button answers
+        HWND save = nullptr;
+        saveOnEnter = WaitFor([&] { return (save = FindOwned(dialog, L"#32770")) != nullptr; });
+        if (save) {
+            ::Sleep(100);
+            CancelSave(save);
+            WaitClosed(save);
+        }
+        Press(FindNamed(dialog, L"btnCancel"));
+        WaitClosed(dialog);
+    });
+    EXPECT_EQ(visited, (std::vector<std::wstring>{L"ComboBox1", L"btnOK", L"btnCancel", L"ComboBox1"}));
+    EXPECT_TRUE(saveOnEnter);
+    EXPECT_EQ(result, 1);
+}
+
 // The save dialog's filter and default extension come from the chosen system's "Extension".
 struct ExtensionCase {
     const char* name;
