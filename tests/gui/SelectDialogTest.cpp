@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,6 +452,71 @@ TEST_F(SelectDialogTest, ListsSectionsSortedSelectsFirstAndOkExportsWithIt)
     EXPECT_EQ(qextest::ReadBytes(target), Expected("A-start;", ";A-end"));
     EXPECT_EQ(qextest::ReadBytes(host_folder_.DefinitionsFile()), kDefinitions) << "the dialog never writes";
     ExpectHostRestored();
+}
+
+// The layout's bounds, given at 120 pixels per inch, on this screen; -1 where the control
+// sizes itself (the label to its text, the drop-down list's height to its font).
+struct BoundsCase {
+    const wchar_t* name;
+    int left, top, width, height;
+};
+const BoundsCase kLayoutBounds[] = {
+    {L"pSelect", 0, 0, 433, 98},
+    {L"lblName", 22, 41, -1, -1},
+    {L"ComboBox1", 22, 63, 406, -1},
+    {L"Bevel1", 8, 104, 425, 6},
+    {L"btnOK", 234, 119, 92, 31},
+    {L"btnCancel", 336, 119, 92, 31},
+};
+
+TEST_F(SelectDialogTest, LayoutBoundsCaptionsAndClientSize)
+{
+    WriteDefinitions(kDefinitions);
+    HDC screen = ::GetDC(nullptr);
+    const int ppi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    const auto scaled = [&](int value) { return ::MulDiv(value, ppi, 120); };
+    std::vector<RECT> bounds;
+    RECT client{};
+    std::wstring label, ok, cancel;
+    bool movable = false;
+    Run([&](HWND dialog) {
+        ::GetClientRect(dialog, &client);
+        for (const BoundsCase& c : kLayoutBounds) {
+            HWND control = FindNamed(dialog, c.name);
+            RECT rect{};
+            ::GetWindowRect(control, &rect);
+            ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+            bounds.push_back(rect);
+        }
+        label = WindowText(FindNamed(dialog, L"lblName"));
+        ok = WindowText(FindNamed(dialog, L"btnOK"));
+        cancel = WindowText(FindNamed(dialog, L"btnCancel"));
+        const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
+        movable = (style & WS_CAPTION) == WS_CAPTION && (style & WS_THICKFRAME) == 0 && (style & WS_MAXIMIZEBOX) == 0;
+        Press(FindNamed(dialog, L"btnCancel"));
+        WaitClosed(dialog);
+    });
+    ASSERT_EQ(bounds.size(), std::size(kLayoutBounds));
+    EXPECT_NEAR(client.right, scaled(440), 1);
+    EXPECT_NEAR(client.bottom, scaled(158), 1);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const BoundsCase& c = kLayoutBounds[i];
+        const RECT& r = bounds[i];
+        const std::string name = qex::WideToAnsi(c.name);
+        EXPECT_NEAR(r.left, scaled(c.left), 1) << name;
+        EXPECT_NEAR(r.top, scaled(c.top), 1) << name;
+        if (c.width >= 0) {
+            EXPECT_NEAR(r.right - r.left, scaled(c.width), 1) << name;
+        }
+        if (c.height >= 0) {
+            EXPECT_NEAR(r.bottom - r.top, scaled(c.height), 1) << name;
+        }
+    }
+    EXPECT_EQ(label, L"Print system");
+    EXPECT_EQ(ok, L"OK");
+    EXPECT_EQ(cancel, L"Cancel");
+    EXPECT_TRUE(movable) << "a dialog border: caption, no sizing frame, no maximize box";
 }
 
 // The keyboard's path through the dialog: the list first, then OK and Cancel; Enter is OK.
