@@ -20,6 +20,9 @@ target_link_libraries(qexlib PUBLIC qexcore ${QEX_SYSTEM_LIBS})
 set(QEX_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
 file(GLOB QEX_RESOURCE_SCRIPTS CONFIGURE_DEPENDS resources/*.rc)
+# windres does not report what a script includes: rebuild the scripts when a layout, a bitmap or
+# the manifest changes.
+file(GLOB QEX_RESOURCE_INPUTS CONFIGURE_DEPENDS resources/layouts/* resources/*.bmp resources/*.manifest)
 file(GLOB QEX_LIBRARY_SOURCES CONFIGURE_DEPENDS src/library/*.cpp)
 add_library(QExExp SHARED ${QEX_LIBRARY_SOURCES} ${QEX_RESOURCE_SCRIPTS}
   ${CMAKE_SOURCE_DIR}/src/library/QExExp.def)
@@ -67,6 +70,8 @@ endif()
 
 file(GLOB QEX_GUI_TESTS CONFIGURE_DEPENDS tests/gui/*.cpp)
 file(GLOB QEX_GUI_TEST_RESOURCES CONFIGURE_DEPENDS tests/gui/*.rc)
+set_source_files_properties(${QEX_RESOURCE_SCRIPTS} ${QEX_GUI_TEST_RESOURCES}
+  PROPERTIES OBJECT_DEPENDS "${QEX_RESOURCE_INPUTS}")
 if(QEX_GUI_TESTS)
   qex_test_program(gui_tests SERIAL SOURCES ${QEX_GUI_TESTS} RESOURCES ${QEX_GUI_TEST_RESOURCES})
 endif()
