@@ -225,7 +225,7 @@ TButton::~TButton()
 void TButton::SetDefault(bool isDefault)
 {
     default_ = isDefault;
-    if (handle_) ::SendMessageW(handle_, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    ShowAsDefault(isDefault);
 }
 
 void TButton::SetCancel(bool isCancel) { cancel_ = isCancel; }
@@ -243,6 +243,37 @@ void TButton::CreateParams(TCreateParams& params)
     TWinControl::CreateParams(params);
     params.className = L"BUTTON";
     params.style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
+void TButton::ShowAsDefault(bool isDefault)
+{
+    if (handle_) ::SendMessageW(handle_, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+namespace {
+// Every button of the form shows itself as the default when it has the focus, or, while no
+// button has it, when it is the form's default button.
+void FocusedButtonChanged(TWinControl& parent, const TButton* focused)
+{
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        auto* win = dynamic_cast<TWinControl*>(parent.Controls(i));
+        if (!win) continue;
+        if (auto* button = dynamic_cast<TButton*>(win)) {
+            if (!button->HandleAllocated()) continue;
+            ::SendMessageW(button->Handle(), BM_SETSTYLE,
+                           (focused ? button == focused : button->Default()) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        } else if (win->HandleAllocated())
+            FocusedButtonChanged(*win, focused);
+    }
+}
+}  // namespace
+
+void TButton::WndProc(TMessage& message)
+{
+    TWinControl::WndProc(message);
+    if (message.Msg != WM_SETFOCUS && message.Msg != WM_KILLFOCUS) return;
+    if (TForm* form = ParentForm(); form && form->HandleAllocated())
+        FocusedButtonChanged(*form, message.Msg == WM_SETFOCUS ? this : nullptr);
 }
 
 void TButton::CommandNotify(WORD code)

@@ -97,8 +97,11 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CommandNotify(WORD code) override;
+    // A focused button is the one Enter presses, and looks it, as in any dialog.
+    void WndProc(TMessage& message) override;
 
 private:
+    void ShowAsDefault(bool isDefault);
     bool default_ = false;
     bool cancel_ = false;
     int modalResult_ = 0;

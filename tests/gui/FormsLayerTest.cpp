@@ -265,6 +265,15 @@ TEST(FormsModal, KeyboardAndCloseBox)
         {"enter_is_the_default_button", [](HWND wnd) { PressKey(FindControl(wnd, L"eName"), VK_RETURN); }, mrOk, true},
         {"escape_is_the_cancel_button", [](HWND wnd) { PressKey(FindControl(wnd, L"eName"), VK_ESCAPE); }, mrCancel, false},
         {"close_box", [](HWND wnd) { ::PostMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }, mrCancel, false},
+        {"enter_presses_the_focused_button",
+         [](HWND wnd) {
+             const HWND cancel = FindControl(wnd, L"btnCancel");
+             ::PostMessageW(wnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
+             WaitFor([&] { return FocusOf(kGuiThread) == cancel; });
+             EXPECT_NE(::GetWindowLongPtrW(cancel, GWL_STYLE) & BS_DEFPUSHBUTTON, 0) << "it looks the default";
+             PressKey(cancel, VK_RETURN);
+         },
+         mrCancel, false},
     };
     for (const ModalExit& exit : exits) {
         SCOPED_TRACE(exit.name);
