@@ -38,12 +38,17 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000
     return true;
 }
 
+// With a time-out, so that a window whose thread does not answer cannot hang the test.
 inline std::wstring WindowText(HWND wnd)
 {
-    const int length = static_cast<int>(::SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0));
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return std::wstring();
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    ::SendMessageW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(length));
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                               5000, &copied))
+        return std::wstring();
+    text.resize(static_cast<size_t>(copied));
     return text;
 }
 
