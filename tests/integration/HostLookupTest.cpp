@@ -96,9 +96,9 @@ const LookupCase kLookupCases[] = {
 
 class HostFolderChoice : public HostKeys, public testing::WithParamInterface<LookupCase> {
 protected:
-    std::string Resolve(const char* spec) const
+    std::string Resolve(const char* folder) const
     {
-        const std::string text = spec;
+        const std::string text = folder;
         if (text == "A") return a_.Path();
         if (text == "B") return b_.Path();
         if (text == "A-") return a_.Path().substr(0, a_.Path().size() - 1);
