@@ -1,4 +1,5 @@
 // System services of the Windows build: the ANSI code page, Win32 files and error texts.
+#include <new>
 #include <vector>
 
 #include "Handles.h"
@@ -127,6 +128,9 @@ bool ReadFileBytes(const std::string& fileName, std::string& bytes)
     if (!file) ThrowOpenError(fileName, ::GetLastError());
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) ThrowOpenError(fileName, ::GetLastError());
+    // A size that does not fit the address space would wrap in the cast below, and part of the
+    // file would then pass for the whole of it.
+    if (static_cast<ULONGLONG>(size.QuadPart) > bytes.max_size()) throw std::bad_alloc();
     bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     std::string::size_type done = 0;
     while (done < bytes.size()) {

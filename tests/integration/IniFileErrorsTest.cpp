@@ -1,6 +1,7 @@
 // The in-memory INI file's file errors, with the system's own sharing and access rules.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "Handles.h"
@@ -64,6 +65,40 @@ TEST(IniFileErrors, ReadsWhileAnotherReaderSharesReading)
     ASSERT_TRUE(reader);
     EXPECT_EQ(TMemIniFile(name).ReadString("S", "a", kMissing), "1");
 }
+
+// A file larger than the address space can hold is no text to read: neither a wrapped size nor
+// a partial read may pass part of it off as the whole file. The files are sparse.
+struct HugeFileCase {
+    const char* name;
+    LONGLONG size;
+};
+
+const HugeFileCase kHugeFiles[] = {
+    {"beyond_two_gigabytes", (LONGLONG{1} << 31) + 10},
+    {"beyond_four_gigabytes", (LONGLONG{1} << 32) + 10},
+};
+
+class HugeIniFile : public testing::TestWithParam<HugeFileCase> {};
+
+TEST_P(HugeIniFile, IsNotReadInPart)
+{
+    ScratchFolder folder;
+    const std::string name = folder / "huge.ini";
+    WriteBytes(name, "[S]\r\na=1\r\n");
+    {
+        const unique_hfile file(::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end{};
+        end.QuadPart = GetParam().size;
+        ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(file.get()));
+    }
+    EXPECT_THROW(TMemIniFile ini(name), std::bad_alloc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HugeIniFile, testing::ValuesIn(kHugeFiles),
+                         [](const testing::TestParamInfo<HugeFileCase>& info) { return info.param.name; });
 
 struct CreateFailure {
     const char* name;
