@@ -21,8 +21,9 @@ std::string MapFieldName(const std::string& fieldName)
 std::string ReadFieldValue(const TMemIniFile& variables, const std::string& key, const std::string& sectionName)
 {
     std::string value = variables.ReadString(sectionName, key, std::string());
-    // Up to two characters stay as they are, so that a lone '"' or '""' is kept as data.
-    if (value.size() < 3) return value;
+    // Up to two characters stay as they are, so that a lone '"' or '""' is kept as data. They
+    // are characters of the code page: in a double-byte one, '"' and one character are 3 bytes.
+    if (value.size() < 3 || AnsiToWide(value).size() < 3) return value;
     if (value.front() == '"') value.erase(0, 1);
     if (!value.empty() && value.back() == '"') value.pop_back();
     return value;

@@ -1,5 +1,5 @@
 // Template expansion in a double-byte code page: Shift-JIS characters whose trailing byte has the
-// value of "[" (0x5B) or "]" (0x5D) must not be taken for brackets.
+// value of "[" (0x5B) or "]" (0x5D) must not be taken for brackets, and a character counts once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +57,24 @@ TEST_F(DoubleByte, TrailingBytesAreNoBrackets)
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandTemplate(ini, c.templ, ""), c.expected) << c.name;
     EXPECT_EQ(ExpandTemplate(ini, "[Name]", kZe), "value");
+}
+
+TEST_F(DoubleByte, QuoteRuleCountsCharacters)
+{
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string read;
+    } cases[] = {
+        {"quote_and_one_character", "\"" + std::string(kZe), "\"" + std::string(kZe)},
+        {"one_character_and_quote", std::string(kZe) + "\"", std::string(kZe) + "\""},
+        {"one_character_enclosed", "\"" + std::string(kZe) + "\"", kZe},
+        {"two_characters_after_quote", "\"" + std::string(kZe) + kZo, std::string(kZe) + kZo},
+    };
+    for (const auto& c : cases) {
+        const TMemIniFile variables = TMemIniFile::FromText("[S]\r\nK=" + c.stored + "\r\n");
+        EXPECT_EQ(ReadFieldValue(variables, "K", "S"), c.read) << c.name;
+    }
 }
 
 TEST_F(DoubleByte, ResetReturnsToTheAnsiCodePage)
