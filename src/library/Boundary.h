@@ -12,21 +12,23 @@ namespace qex {
 
 constexpr DWORD ExportErrorCode = 0xE0515845;
 
-[[noreturn]] void RaiseExportError(const std::string& message);
+// The message of the error being raised. A host that handles the exception unwinds the export's
+// frames without running their destructors, so no frame may own the text: it lives here.
+std::string& ExportErrorText();
+[[noreturn]] void RaiseExportError();
 
 // Runs Body and returns its result; an escaping exception becomes the structured exception.
 template <typename Body>
 auto ExportBoundary(Body body) -> decltype(body())
 {
-    std::string message;
     try {
         return body();
     } catch (const std::exception& error) {
-        message = error.what();
+        ExportErrorText() = error.what();
     } catch (...) {
-        message = "Unknown error";
+        ExportErrorText() = "Unknown error";
     }
-    RaiseExportError(message);
+    RaiseExportError();
 }
 
 }  // namespace qex

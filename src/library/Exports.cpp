@@ -8,12 +8,15 @@
 
 namespace qex {
 
-void RaiseExportError(const std::string& message)
+std::string& ExportErrorText()
 {
-    // Static, so that the text outlives this frame while the host's handlers look at it.
     static std::string text;
-    text = message;
-    const ULONG_PTR arguments[1] = {reinterpret_cast<ULONG_PTR>(text.c_str())};
+    return text;
+}
+
+void RaiseExportError()
+{
+    const ULONG_PTR arguments[1] = {reinterpret_cast<ULONG_PTR>(ExportErrorText().c_str())};
     ::RaiseException(ExportErrorCode, EXCEPTION_NONCONTINUABLE, 1, arguments);
     ::ExitProcess(ExportErrorCode);  // not reached: a non-continuable exception never returns
 }

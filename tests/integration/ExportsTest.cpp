@@ -2,6 +2,7 @@
 // EnumExExport with its size protocol, and what the host sees when an error leaves an export.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,57 @@ TEST(ErrorEdge, RegistryErrorReachesTheHostAsItsMessage)
     EXPECT_EQ(run.exitCode, 70u);
     EXPECT_EQ(run.err, "error: Invalid data type for 'System directory'\r\n");
     EXPECT_EQ(run.out, "");
+}
+
+// A host that handles the structured exception unwinds the library's frames without running
+// their destructors, as a host not written in C++ does. It must not lose memory by that.
+jmp_buf g_recovery;
+
+LONG CALLBACK RecoverFromExportError(EXCEPTION_POINTERS* info)
+{
+    if (info->ExceptionRecord->ExceptionCode == 0xE0515845) longjmp(g_recovery, 1);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+size_t BusyHeapBytes()
+{
+    HANDLE heaps[256];
+    const DWORD count = ::GetProcessHeaps(256, heaps);
+    size_t total = 0;
+    for (DWORD i = 0; i < count && i < 256; ++i) {
+        if (!::HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (::HeapWalk(heaps[i], &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+        ::HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+TEST(ErrorEdge, HostThatHandlesTheErrorLosesNoMemory)
+{
+    const ScopedKey key(HKEY_CURRENT_USER, "Software\\Brevant\\Quorvel\\5.0\\DESKTOP");
+    key.SetDword("System directory", 1);
+    Library library;
+    const auto enumerate = library.Get<Library::EnumFn>(4);
+    PVOID handler = ::AddVectoredExceptionHandler(1, RecoverFromExportError);
+    ASSERT_NE(handler, nullptr);
+    int raised = 0;
+    const auto failingCalls = [&](int calls) {
+        for (volatile int i = 0; i < calls; ++i) {
+            if (setjmp(g_recovery) == 0) enumerate(nullptr);
+            else ++raised;
+        }
+    };
+    failingCalls(20);
+    const size_t before = BusyHeapBytes();
+    failingCalls(500);
+    const size_t after = BusyHeapBytes();
+    ::RemoveVectoredExceptionHandler(handler);
+    EXPECT_EQ(raised, 520);
+    // The message, "Invalid data type for 'System directory'", is 41 bytes: 500 lost copies
+    // would be 20 KB.
+    EXPECT_LT(after > before ? after - before : 0, 4096u);
 }
 
 TEST(ErrorEdge, UnreadableDefinitionsFileReachesTheHost)
