@@ -57,8 +57,7 @@ std::string HostExecutableFolder()
     // A truncated path is not NUL-terminated on every Windows version: take the length given.
     const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
     const std::string full(path, length < sizeof path ? length : sizeof path);
-    const auto cut = full.find_last_of("\\:");
-    return IncludeTrailingPathDelimiter(cut == std::string::npos ? std::string() : full.substr(0, cut + 1));
+    return IncludeTrailingPathDelimiter(ExtractFilePath(full));
 }
 
 }  // namespace

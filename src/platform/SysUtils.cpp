@@ -131,9 +131,24 @@ bool SameTextAscii(const std::string& a, const std::string& b)
     return a.size() == b.size() && AsciiUpperCase(a) == AsciiUpperCase(b);
 }
 
+std::string::size_type LastDelimiter(const std::string& delimiters, const std::string& text)
+{
+    std::string::size_type found = std::string::npos;
+    std::string::size_type i = 0;
+    while (i < text.size()) {
+        if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            i += 2;
+            continue;
+        }
+        if (delimiters.find(text[i]) != std::string::npos) found = i;
+        ++i;
+    }
+    return found;
+}
+
 std::string::size_type ExtensionPos(const std::string& fileName)
 {
-    const auto pos = fileName.find_last_of(".\\:");
+    const auto pos = LastDelimiter(".\\:", fileName);
     if (pos == std::string::npos || fileName[pos] != '.') return std::string::npos;
     return pos;
 }
@@ -151,13 +166,13 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& extens
 
 std::string ExtractFilePath(const std::string& fileName)
 {
-    const auto pos = fileName.find_last_of("\\:");
+    const auto pos = LastDelimiter("\\:", fileName);
     return pos == std::string::npos ? std::string() : fileName.substr(0, pos + 1);
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& folder)
 {
-    if (!folder.empty() && folder.back() == '\\') return folder;
+    if (!folder.empty() && LastDelimiter("\\", folder) == folder.size() - 1) return folder;
     return folder + '\\';
 }
 

@@ -52,6 +52,10 @@ std::string AsciiUpperCase(const std::string& text);
 std::string LowerCase(const std::string& text);
 bool SameTextAscii(const std::string& a, const std::string& b);
 
+// The position of the last character of Text that is one of Delimiters (single-byte
+// characters), or npos. The trailing byte of a double-byte character is never taken for one.
+std::string::size_type LastDelimiter(const std::string& delimiters, const std::string& text);
+
 // File names. The extension is the part from the last "." after which no "\" or ":" stands.
 std::string::size_type ExtensionPos(const std::string& fileName);  // npos when none
 bool HasExtension(const std::string& fileName);
@@ -75,6 +79,9 @@ std::string WideToAnsi(const std::wstring& text);
 // process whose ANSI code page is single-byte; 0 restores the system's ANSI code page. The native
 // build has one fixed code page and ignores it.
 void SetCodePageForTesting(uint32_t codePage);
+// True when the byte leads a double-byte character in the system code page; the native build's
+// code page has none.
+bool IsLeadByte(unsigned char byte);
 // Upper-cases in the system code page, as CharUpperBuffA does.
 std::string AnsiUpperCase(const std::string& text);
 

@@ -58,6 +58,11 @@ std::string WideToAnsi(const std::wstring& text)
     return out;
 }
 
+bool IsLeadByte(unsigned char)
+{
+    return false;
+}
+
 std::string AnsiUpperCase(const std::string& text)
 {
     std::string out(text);

@@ -80,6 +80,11 @@ std::string WideToAnsi(const std::wstring& text)
     return out;
 }
 
+bool IsLeadByte(unsigned char byte)
+{
+    return ::IsDBCSLeadByteEx(TextCodePage(), byte) != FALSE;
+}
+
 std::string AnsiUpperCase(const std::string& text)
 {
     std::string out(text);

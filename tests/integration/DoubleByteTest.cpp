@@ -1,5 +1,6 @@
 // Template expansion in a double-byte code page: Shift-JIS characters whose trailing byte has the
-// value of "[" (0x5B) or "]" (0x5D) must not be taken for brackets, and a character counts once.
+// value of "[" (0x5B) or "]" (0x5D) must not be taken for brackets,
+// nor those of "\" for path delimiters, and a character counts once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ namespace {
 const char kZe[] = "\x83\x5B";
 const char kZo[] = "\x83\x5D";
 const char kKaoru[] = "\x8A\x5D";
+// 0x95 0x5C is U+8868, 0x83 0x5C is U+30BD: their trailing byte has the value of "\".
+const char kHyo[] = "\x95\x5C";
+const char kSo[] = "\x83\x5C";
 
 class DoubleByte : public testing::Test {
 protected:
@@ -74,6 +78,31 @@ TEST_F(DoubleByte, QuoteRuleCountsCharacters)
     for (const auto& c : cases) {
         const TMemIniFile variables = TMemIniFile::FromText("[S]\r\nK=" + c.stored + "\r\n");
         EXPECT_EQ(ReadFieldValue(variables, "K", "S"), c.read) << c.name;
+    }
+}
+
+TEST_F(DoubleByte, PathDelimitersAreCharacters)
+{
+    const std::string hyo = kHyo;
+    const std::string so = kSo;
+    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\" + hyo), "C:\\" + hyo + "\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\" + hyo + "\\"), "C:\\" + hyo + "\\");
+    EXPECT_EQ(ExtractFilePath("C:\\a\\" + so), "C:\\a\\");
+    EXPECT_EQ(ExtractFilePath("C:\\" + so + "\\x.exe"), "C:\\" + so + "\\");
+
+    const struct {
+        const char* name;
+        std::string file;
+        bool has;
+        std::string changed;  // ChangeFileExt(file, ".lvr")
+    } cases[] = {
+        {"extension_ends_in_the_character", "out." + hyo, true, "out.lvr"},
+        {"folder_ends_in_the_character", "a.b\\" + so + "\\out", false, "a.b\\" + so + "\\out.lvr"},
+        {"name_ends_in_the_character", "a.b\\out" + so, false, "a.b\\out" + so + ".lvr"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasExtension(c.file), c.has) << c.name;
+        EXPECT_EQ(ChangeFileExt(c.file, ".lvr"), c.changed) << c.name;
     }
 }
 
