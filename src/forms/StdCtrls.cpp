@@ -644,7 +644,12 @@ void TTntEdit::CreateParams(TCreateParams& params)
     params.exStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TTntEdit::CreateWnd() { ::SetWindowTextW(handle_, text_.c_str()); }
+void TTntEdit::CreateWnd()
+{
+    // An edit control takes only some 30000 characters by default; the fields have no limit.
+    ::SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowTextW(handle_, text_.c_str());
+}
 
 void TTntEdit::DestroyWnd() { text_ = Text(); }
 
