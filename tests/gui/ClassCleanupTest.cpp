@@ -10,6 +10,7 @@
 
 #include "ListDriver.h"
 #include "QexTest.h"
+#include "SysUtils.h"
 
 using namespace listtest;
 using qextest::Library;

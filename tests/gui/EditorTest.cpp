@@ -223,7 +223,7 @@ TEST_P(EditorSavedTest, WritesTheSevenKeysInOrder)
         for (size_t i = 0; i < c.typed.size(); ++i) SetField(form, kFieldNames[i], c.typed[i]);
         if (c.pressEnter) {
             HWND name = FindNamed(form, L"eName");
-            Click(name, POINT{2, 2});
+            ClickAt(name, POINT{2, 2});
             PostKey(name, VK_RETURN);
         } else {
             Press(FindNamed(form, L"btnOK"));
@@ -311,7 +311,7 @@ TEST_P(EditorCancelTest, ChangesNothing)
         HWND name = FindNamed(form, L"eName");
         switch (GetParam()) {
         case Leave::CancelButton: Press(FindNamed(form, L"btnCancel")); break;
-        case Leave::Escape: Click(name, POINT{2, 2}); PostKey(name, VK_ESCAPE); break;
+        case Leave::Escape: ClickAt(name, POINT{2, 2}); PostKey(name, VK_ESCAPE); break;
         case Leave::CloseBox: ::PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); break;
         }
         WaitClosed(form);

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <thread>
 
 #include "FormsDriver.h"
 #include "FormsTestForms.h"
@@ -59,14 +60,14 @@ TEST(FormsLayout, ControlWindowsCarryTheirComponentNames)
 {
     auto form = BuildTestForm();
     const HWND wnd = form->Handle();
-    EXPECT_EQ(NameOf(wnd), L"FormsTestForm");
+    EXPECT_EQ(ComponentName(wnd), L"FormsTestForm");
     for (const wchar_t* name : {L"pMain", L"lblName", L"eName", L"lbItems", L"btnGlyph", L"btnOK", L"cbKind", L"Bevel1"}) {
-        const HWND control = FindControl(wnd, name);
+        const HWND control = FindNamed(wnd, name);
         ASSERT_NE(control, nullptr) << "no window named " << std::string(name, name + wcslen(name));
         EXPECT_EQ(TWinControl::FromHandle(control)->Name(), std::string(name, name + wcslen(name)));
     }
-    EXPECT_EQ(TextOf(FindControl(wnd, L"btnOK")), L"OK");
-    EXPECT_EQ(::GetParent(FindControl(wnd, L"eName")), FindControl(wnd, L"pMain"));
+    EXPECT_EQ(WindowText(FindNamed(wnd, L"btnOK")), L"OK");
+    EXPECT_EQ(::GetParent(FindNamed(wnd, L"eName")), FindNamed(wnd, L"pMain"));
 }
 
 TEST(FormsLayout, OnDestroyRunsWhenTheFormIsFreed)
@@ -214,7 +215,7 @@ TEST(FormsControls, ActionDrivesItsButtons)
     EXPECT_FALSE(form->btnRun->Enabled());
     EXPECT_FALSE(::IsWindowEnabled(form->btnRun->Handle()));
     form->acRun->SetCaption("Go");
-    EXPECT_EQ(TextOf(form->btnRun->Handle()), L"Go");
+    EXPECT_EQ(WindowText(form->btnRun->Handle()), L"Go");
     form->acRun->SetEnabled(true);
     form->btnRun->Click();
     EXPECT_EQ(form->events.back(), "acRunExecute");
@@ -244,7 +245,7 @@ TEST(FormsModal, OnShowRunsBeforeTheWindowAppearsAndOkClosesWithItsResult)
 {
     auto form = BuildTestForm();
     form->onOK = [&] { form->SetModalResult(mrOk); };
-    const int result = ShowModalDriven(*form, [](HWND wnd) { Click(FindControl(wnd, L"btnOK")); });
+    const int result = ShowModalDriven(*form, [](HWND wnd) { Click(FindNamed(wnd, L"btnOK")); });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(form->events, (std::vector<std::string>{"FormCreate", "FormShow", "btnOKClick"}));
     EXPECT_FALSE(form->visibleAtShow);
@@ -262,16 +263,16 @@ struct ModalExit {
 TEST(FormsModal, KeyboardAndCloseBox)
 {
     const ModalExit exits[] = {
-        {"enter_is_the_default_button", [](HWND wnd) { PressKey(FindControl(wnd, L"eName"), VK_RETURN); }, mrOk, true},
-        {"escape_is_the_cancel_button", [](HWND wnd) { PressKey(FindControl(wnd, L"eName"), VK_ESCAPE); }, mrCancel, false},
+        {"enter_is_the_default_button", [](HWND wnd) { PostKey(FindNamed(wnd, L"eName"), VK_RETURN); }, mrOk, true},
+        {"escape_is_the_cancel_button", [](HWND wnd) { PostKey(FindNamed(wnd, L"eName"), VK_ESCAPE); }, mrCancel, false},
         {"close_box", [](HWND wnd) { ::PostMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }, mrCancel, false},
         {"enter_presses_the_focused_button",
          [](HWND wnd) {
-             const HWND cancel = FindControl(wnd, L"btnCancel");
+             const HWND cancel = FindNamed(wnd, L"btnCancel");
              ::PostMessageW(wnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
-             WaitFor([&] { return FocusOf(kGuiThread) == cancel; });
+             WaitFor([&] { return FocusedWindow(kGuiThread) == cancel; });
              EXPECT_NE(::GetWindowLongPtrW(cancel, GWL_STYLE) & BS_DEFPUSHBUTTON, 0) << "it looks the default";
-             PressKey(cancel, VK_RETURN);
+             PostKey(cancel, VK_RETURN);
          },
          mrCancel, false},
     };
@@ -281,7 +282,7 @@ TEST(FormsModal, KeyboardAndCloseBox)
         form->onOK = [&] { form->SetModalResult(mrOk); };
         EXPECT_EQ(ShowModalDriven(*form, [&](HWND wnd) {
             // The first control in tab order has the focus when the form opens.
-            EXPECT_TRUE(WaitFor([&] { return FocusOf(kGuiThread) == FindControl(wnd, L"cbKind"); }));
+            EXPECT_TRUE(WaitFor([&] { return FocusedWindow(kGuiThread) == FindNamed(wnd, L"cbKind"); }));
             exit.act(wnd);
         }), exit.result);
         const bool clicked = std::find(form->events.begin(), form->events.end(), "btnOKClick") != form->events.end();
@@ -294,19 +295,19 @@ TEST(FormsModal, TabMovesInTabOrderAndAcceleratorReachesTheFocusControl)
     auto form = BuildTestForm();
     std::vector<std::wstring> visited;
     ShowModalDriven(*form, [&](HWND wnd) {
-        WaitFor([&] { return FocusOf(kGuiThread) == FindControl(wnd, L"cbKind"); });
+        WaitFor([&] { return FocusedWindow(kGuiThread) == FindNamed(wnd, L"cbKind"); });
         for (int i = 0; i < 3; ++i) {
-            const HWND before = FocusOf(kGuiThread);
-            PressKey(before, VK_TAB);
-            WaitFor([&] { return FocusOf(kGuiThread) != before; }, 2000);
-            visited.push_back(NameOf(FocusOf(kGuiThread)));
+            const HWND before = FocusedWindow(kGuiThread);
+            PostKey(before, VK_TAB);
+            WaitFor([&] { return FocusedWindow(kGuiThread) != before; }, 2000);
+            visited.push_back(ComponentName(FocusedWindow(kGuiThread)));
         }
         // Alt+N: the label's accelerator gives its focus control the focus.
-        ::PostMessageW(FocusOf(kGuiThread), WM_SYSKEYDOWN, 'N', 0x20000001);
-        ::PostMessageW(FocusOf(kGuiThread), WM_SYSCHAR, 'n', 0x20000001);
-        WaitFor([&] { return FocusOf(kGuiThread) == FindControl(wnd, L"eName"); }, 2000);
-        visited.push_back(NameOf(FocusOf(kGuiThread)));
-        PressKey(FocusOf(kGuiThread), VK_ESCAPE);
+        ::PostMessageW(FocusedWindow(kGuiThread), WM_SYSKEYDOWN, 'N', 0x20000001);
+        ::PostMessageW(FocusedWindow(kGuiThread), WM_SYSCHAR, 'n', 0x20000001);
+        WaitFor([&] { return FocusedWindow(kGuiThread) == FindNamed(wnd, L"eName"); }, 2000);
+        visited.push_back(ComponentName(FocusedWindow(kGuiThread)));
+        PostKey(FocusedWindow(kGuiThread), VK_ESCAPE);
     });
     // cbKind, then pMain's children in their order, then the buttons.
     EXPECT_EQ(visited, (std::vector<std::wstring>{L"eName", L"lbItems", L"btnOK", L"eName"}));
@@ -327,7 +328,7 @@ TEST(FormsModal, OtherWindowsOfTheThreadAndTheApplicationWindowTakeNoInput)
         hostEnabled = ::IsWindowEnabled(host) != FALSE;
         otherEnabled = ::IsWindowEnabled(other) != FALSE;
         owner = ::GetWindow(wnd, GW_OWNER);
-        Click(FindControl(wnd, L"btnCancel"));
+        Click(FindNamed(wnd, L"btnCancel"));
     });
     Application->SetHandle(previous);
     EXPECT_FALSE(hostEnabled);
@@ -353,17 +354,17 @@ TEST(FormsDispatch, AnErrorInAHandlerIsShownAndTheFormGoesOn)
     std::wstring message;
     std::wstring button;
     const int result = ShowModalDriven(*form, [&](HWND wnd) {
-        Click(FindControl(wnd, L"btnOK"));
+        Click(FindNamed(wnd, L"btnOK"));
         HWND dialog = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; }));
-        caption = TextOf(dialog);
-        message = TextOf(FindControl(dialog, L"Message"));
-        button = TextOf(FindControl(dialog, L"OK"));
-        PressKey(FindControl(dialog, L"OK"), VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return (dialog = FindNamedTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; }));
+        caption = WindowText(dialog);
+        message = WindowText(FindNamed(dialog, L"Message"));
+        button = WindowText(FindNamed(dialog, L"OK"));
+        PostKey(FindNamed(dialog, L"OK"), VK_RETURN);
         ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
         EXPECT_TRUE(::IsWindowVisible(wnd)) << "the form stays open";
         EXPECT_TRUE(::IsWindowEnabled(wnd)) << "and takes input again";
-        Click(FindControl(wnd, L"btnOK"));
+        Click(FindNamed(wnd, L"btnOK"));
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(caption, L"Error");
@@ -377,9 +378,9 @@ TEST(FormsDispatch, AnErrorInOnCreateIsShownAndConstructionGoesOn)
     std::wstring message;
     std::thread helper([&] {
         HWND dialog = nullptr;
-        if (!WaitFor([&] { return (dialog = FindTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; })) return;
-        message = TextOf(FindControl(dialog, L"Message"));
-        Click(FindControl(dialog, L"OK"));
+        if (!WaitFor([&] { return (dialog = FindNamedTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; })) return;
+        message = WindowText(FindNamed(dialog, L"Message"));
+        Click(FindNamed(dialog, L"OK"));
     });
     Owned<TFormsTestForm> form;
     try {
@@ -403,9 +404,9 @@ TEST(FormsDispatch, SilentAbortShowsNothing)
     form->onRun = [] { throw EAbort(); };
     bool dialogSeen = false;
     ShowModalDriven(*form, [&](HWND wnd) {
-        Click(FindControl(wnd, L"btnRun"));
-        dialogSeen = WaitFor([&] { return FindTopLevel(kGuiThread, L"ErrorDialog") != nullptr; }, 500);
-        Click(FindControl(wnd, L"btnCancel"));
+        Click(FindNamed(wnd, L"btnRun"));
+        dialogSeen = WaitFor([&] { return FindNamedTopLevel(kGuiThread, L"ErrorDialog") != nullptr; }, 500);
+        Click(FindNamed(wnd, L"btnCancel"));
     });
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(form->events.back(), "acRunExecute");
@@ -429,16 +430,16 @@ TEST(FormsControls, SpeedButtonClicksWithoutTakingTheFocus)
     HWND focusAfter = nullptr;
     HWND edit = nullptr;
     ShowModalDriven(*form, [&](HWND wnd) {
-        edit = FindControl(wnd, L"eName");
-        WaitFor([&] { return FocusOf(kGuiThread) == FindControl(wnd, L"cbKind"); });
-        PressKey(FocusOf(kGuiThread), VK_TAB);
-        EXPECT_TRUE(WaitFor([&] { return FocusOf(kGuiThread) == edit; }));
-        const HWND glyph = FindControl(wnd, L"btnGlyph");
+        edit = FindNamed(wnd, L"eName");
+        WaitFor([&] { return FocusedWindow(kGuiThread) == FindNamed(wnd, L"cbKind"); });
+        PostKey(FocusedWindow(kGuiThread), VK_TAB);
+        EXPECT_TRUE(WaitFor([&] { return FocusedWindow(kGuiThread) == edit; }));
+        const HWND glyph = FindNamed(wnd, L"btnGlyph");
         ::PostMessageW(glyph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         ::PostMessageW(glyph, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
         WaitFor([&] { return !form->events.empty() && form->events.back() == "btnGlyphClick"; });
-        focusAfter = FocusOf(kGuiThread);
-        Click(FindControl(wnd, L"btnCancel"));
+        focusAfter = FocusedWindow(kGuiThread);
+        Click(FindNamed(wnd, L"btnCancel"));
     });
     EXPECT_EQ(form->events.back(), "btnGlyphClick");
     EXPECT_EQ(focusAfter, edit);
@@ -453,19 +454,19 @@ TEST(FormsControls, PopupMenuRunsThePickedItemThroughTheUtilityWindow)
     };
     bool classRegistered = false;
     ShowModalDriven(*form, [&](HWND wnd) {
-        Click(FindControl(wnd, L"btnRun"));
+        Click(FindNamed(wnd, L"btnRun"));
         HWND menu = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) && ::IsWindowVisible(menu); }));
         WNDCLASSA info;
         classRegistered = ::GetClassInfoA(LibraryModule(), "TPUtilWindow", &info) && info.lpfnWndProc == ::DefWindowProcA;
         // Down to "More", right into its submenu, pick "Inner".
         for (UINT key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}) {
-            PressKey(menu, key);
+            PostKey(menu, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (key == VK_RIGHT) WaitFor([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) != nullptr; });
         }
         WaitFor([&] { return form->events.back() == "pmiClick pmiInner"; });
-        Click(FindControl(wnd, L"btnCancel"));
+        Click(FindNamed(wnd, L"btnCancel"));
     });
     EXPECT_TRUE(classRegistered);
     EXPECT_EQ(form->events.back(), "pmiClick pmiInner");
@@ -499,9 +500,9 @@ TEST(FormsControls, SaveDialogExecute)
         bool executed = false;
         form->onRun = [&] { executed = save.Execute(); };
         ShowModalDriven(*form, [&](HWND wnd) {
-            Click(FindControl(wnd, L"btnRun"));
+            Click(FindNamed(wnd, L"btnRun"));
             HWND dialog = nullptr;
-            ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevelClass(kGuiThread, L"#32770")) != nullptr; }));
+            ASSERT_TRUE(WaitFor([&] { return (dialog = FindThreadTopLevel(kGuiThread, L"#32770")) != nullptr; }));
             EXPECT_EQ(::GetWindow(dialog, GW_OWNER), wnd) << "owned by the modal form";
             if (choose) {
                 HWND name = ::GetDlgItem(dialog, 0x47C);  // the file name box
@@ -512,7 +513,7 @@ TEST(FormsControls, SaveDialogExecute)
                 ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             }
             WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-            Click(FindControl(wnd, L"btnCancel"));
+            Click(FindNamed(wnd, L"btnCancel"));
         });
         EXPECT_EQ(executed, choose);
         if (choose) {

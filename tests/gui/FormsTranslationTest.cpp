@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "Data.h"
 #include "FormsDriver.h"
@@ -235,7 +236,7 @@ TEST(FormsTranslation, SixPropertiesOnTheFormAndWhatItOwnsAtAnyDepth)
         EXPECT_EQ(form->holder->texts[i], L"Eigener Text") << "property " << i;
         EXPECT_EQ(form->innerHolder->texts[i], L"Eigener Text") << "property " << i << " one level down";
     }
-    EXPECT_EQ(TextOf(form->Handle()), L"Testformular");
+    EXPECT_EQ(WindowText(form->Handle()), L"Testformular");
 
     EXPECT_EQ(form->TranslateText("Test form"), "Testformular");
     EXPECT_EQ(form->TranslateText("No such text"), "No such text");
@@ -293,7 +294,7 @@ TEST(FormsTranslation, DictionarySearchOrder)
         auto form = TMultiLangForm::CreateTranslated<TFormsTestForm>(Application, module->Dictionary);
         EXPECT_EQ(form->CaptionW(), c.caption);
         EXPECT_EQ(LowerCase(module->Dictionary->FileName()), LowerCase(expected));
-        EXPECT_EQ(FindTopLevel(kGuiThread, L"ErrorDialog"), nullptr) << "nothing is reported";
+        EXPECT_EQ(FindNamedTopLevel(kGuiThread, L"ErrorDialog"), nullptr) << "nothing is reported";
     }
 }
 
@@ -326,15 +327,15 @@ TEST(FormsTranslation, LayerTextsAndErrorMessagesGoThroughTheOpenDictionary)
     form->onRun = [] { throw Exception("Cannot read the file"); };
     std::wstring caption, message, button;
     ShowModalDriven(*form, [&](HWND wnd) {
-        Click(FindControl(wnd, L"btnRun"));
+        Click(FindNamed(wnd, L"btnRun"));
         HWND dialog = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; }));
-        caption = TextOf(dialog);
-        message = TextOf(FindControl(dialog, L"Message"));
-        button = TextOf(FindControl(dialog, L"OK"));
-        PressKey(FindControl(dialog, L"OK"), VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return (dialog = FindNamedTopLevel(kGuiThread, L"ErrorDialog")) != nullptr; }));
+        caption = WindowText(dialog);
+        message = WindowText(FindNamed(dialog, L"Message"));
+        button = WindowText(FindNamed(dialog, L"OK"));
+        PostKey(FindNamed(dialog, L"OK"), VK_ESCAPE);
         WaitFor([&] { return !::IsWindowVisible(dialog); });
-        Click(FindControl(wnd, L"btnCancel"));
+        Click(FindNamed(wnd, L"btnCancel"));
     });
     Application->OnException = previous;
     EXPECT_EQ(caption, L"Fehler");
@@ -363,7 +364,7 @@ TEST(FormsTranslation, HebrewMirrorsTheFormAndPicturesAreTaken)
             exStyle = ::GetWindowLongPtrW(wnd, GWL_EXSTYLE);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it paint
             saved = SaveWindowBitmap(wnd, pictures + "/Forms-" + name + ".bmp");
-            Click(FindControl(wnd, L"btnCancel"));
+            Click(FindNamed(wnd, L"btnCancel"));
         });
         EXPECT_EQ((exStyle & WS_EX_LAYOUTRTL) != 0, language == 17);
         EXPECT_TRUE(saved);

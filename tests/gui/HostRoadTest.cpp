@@ -35,9 +35,9 @@ qextest::ProcessResult RunHost(const std::string& arguments, const std::function
     // Whatever a failed step left open is closed, so that the host tool ends.
     for (int round = 0; !finished && round < 400; ++round) {
         if (round > 20) {
-            if (HWND box = FindTopLevel(L"#32770", nullptr, true))
+            if (HWND box = FindOtherProcessTopLevel(L"#32770"))
                 ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            else if (HWND form = FindTopLevel(kFormClass, nullptr, true))
+            else if (HWND form = FindOtherProcessTopLevel(kFormClass))
                 ::PostMessageW(form, WM_CLOSE, 0, 0);
         }
         ::Sleep(50);

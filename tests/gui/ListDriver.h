@@ -9,17 +9,18 @@
 
 #include <atomic>
 #include <cstdio>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Controls.h"
+#include "GuiDriver.h"
 #include "QexTest.h"
 
 namespace listtest {
+
+using namespace qextest;
 
 constexpr int kEditOrdinal = 6;
 constexpr int kInitExOrdinal = 2;
@@ -27,97 +28,21 @@ constexpr const wchar_t* kFormClass = L"QExForm";
 constexpr const wchar_t* kListCaption = L"Export print systems";
 constexpr const wchar_t* kEditorCaption = L"Print system";
 
-// Polls Condition until it holds or TimeoutMs have passed; gives the last result.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
 // How long a test waits before it concludes that nothing happened.
 constexpr int kQuietMs = 400;
 
-// With a time-out, so that a window whose thread does not answer cannot hang the test.
-inline std::wstring WindowText(HWND wnd)
-{
-    DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return std::wstring();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!::SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
-                               5000, &copied))
-        return std::wstring();
-    text.resize(static_cast<size_t>(copied));
-    return text;
-}
-
-inline std::wstring ComponentName(HWND wnd)
-{
-    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropW(wnd, qex::NamePropertyName)));
-    if (atom == 0) return std::wstring();
-    wchar_t name[256] = {};
-    ::GlobalGetAtomNameW(atom, name, 256);
-    return name;
-}
-
-struct NamedSearch {
-    const std::wstring* name;
-    HWND found;
-};
-inline BOOL CALLBACK MatchNamed(HWND child, LPARAM param)
-{
-    auto* s = reinterpret_cast<NamedSearch*>(param);
-    if (ComponentName(child) != *s->name) return TRUE;
-    s->found = child;
-    return FALSE;
-}
-
-// The control window of that component name among Parent's descendants, or null.
-inline HWND FindNamed(HWND parent, const std::wstring& name)
-{
-    NamedSearch search{&name, nullptr};
-    ::EnumChildWindows(parent, MatchNamed, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct TopLevelSearch {
-    const std::wstring* className;
-    const wchar_t* caption;
-    bool otherProcesses;
-    HWND found;
-};
-inline BOOL CALLBACK MatchTopLevel(HWND wnd, LPARAM param)
-{
-    auto* s = reinterpret_cast<TopLevelSearch*>(param);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(wnd, &process);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(wnd, cls, 64);
-    if ((process == ::GetCurrentProcessId()) == s->otherProcesses) return TRUE;
-    if (*s->className != cls || !::IsWindowVisible(wnd)) return TRUE;
-    if (s->caption != nullptr && WindowText(wnd) != s->caption) return TRUE;
-    s->found = wnd;
-    return FALSE;
-}
-
-// A visible top-level window of that class and caption (any caption for null); of this process
-// only, unless OtherProcesses.
-inline HWND FindTopLevel(const std::wstring& className, const wchar_t* caption = nullptr, bool otherProcesses = false)
-{
-    TopLevelSearch search{&className, caption, otherProcesses, nullptr};
-    ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
+// A visible top-level window of that class and caption (any caption for null), once it is up; of
+// this process only, unless OtherProcesses.
 inline HWND WaitTopLevel(const std::wstring& className, const wchar_t* caption, bool otherProcesses = false,
-                         int timeoutMs = 5000)
+                         int timeoutMs = kDriverWaitMs)
 {
     HWND found = nullptr;
-    WaitFor([&] { return (found = FindTopLevel(className, caption, otherProcesses)) != nullptr; }, timeoutMs);
+    WaitFor(
+        [&] {
+            found = otherProcesses ? FindOtherProcessTopLevel(className, caption) : FindTopLevel(className, caption);
+            return found != nullptr;
+        },
+        timeoutMs);
     return found;
 }
 
@@ -125,21 +50,9 @@ inline HWND WaitListDialog(bool otherProcesses = false)
 {
     return WaitTopLevel(kFormClass, kListCaption, otherProcesses);
 }
-inline HWND WaitEditor(bool otherProcesses = false, int timeoutMs = 5000)
+inline HWND WaitEditor(bool otherProcesses = false, int timeoutMs = kDriverWaitMs)
 {
     return WaitTopLevel(kFormClass, kEditorCaption, otherProcesses, timeoutMs);
-}
-
-inline bool WaitGone(HWND wnd) { return WaitFor([&] { return !::IsWindow(wnd) || !::IsWindowVisible(wnd); }); }
-
-// A button press as the space bar gives it; posted, so that a handler that opens a modal
-// window does not hold up the driver.
-inline void Press(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
-
-inline void PostKey(HWND wnd, UINT key)
-{
-    ::PostMessageW(wnd, WM_KEYDOWN, key, 1);
-    ::PostMessageW(wnd, WM_KEYUP, key, 0xC0000001);
 }
 
 inline void SetText(HWND wnd, const std::wstring& text)
@@ -190,7 +103,7 @@ inline void DoubleClickRow(HWND list, int row)
 
 // The layer's error dialog (the application's error handling): its message once it is up,
 // closed with its OK button; nothing when none came within TimeoutMs.
-inline std::optional<std::wstring> CloseErrorDialog(int timeoutMs = 5000, bool otherProcesses = false)
+inline std::optional<std::wstring> CloseErrorDialog(int timeoutMs = kDriverWaitMs, bool otherProcesses = false)
 {
     HWND dialog = WaitTopLevel(kFormClass, L"Error", otherProcesses, timeoutMs);
     if (dialog == nullptr) return std::nullopt;
@@ -201,15 +114,9 @@ inline std::optional<std::wstring> CloseErrorDialog(int timeoutMs = 5000, bool o
 }
 
 // The "Question" box of AskYesNo: its text once it is up, answered Yes or No.
-inline std::optional<std::wstring> AnswerQuestion(bool yes, int timeoutMs = 5000)
+inline std::optional<std::wstring> AnswerQuestion(bool yes, int timeoutMs = kDriverWaitMs)
 {
-    HWND box = WaitTopLevel(L"#32770", L"Question", false, timeoutMs);
-    if (box == nullptr) return std::nullopt;
-    ::Sleep(50);  // let the box finish building its controls
-    const std::wstring text = WindowText(::GetDlgItem(box, 0xFFFF));
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(yes ? IDYES : IDNO, BN_CLICKED), 0);
-    WaitGone(box);
-    return text;
+    return CloseMessageBox(L"Question", yes ? IDYES : IDNO, timeoutMs);
 }
 
 // A plain top-level window standing in for the host's main window.
@@ -288,7 +195,7 @@ public:
 
     std::string Log() const { return qextest::ReadBytes(log_); }
     // True once the log holds a context request for that file and context.
-    bool WaitContext(const std::string& helpFile, int context, int timeoutMs = 5000) const
+    bool WaitContext(const std::string& helpFile, int context, int timeoutMs = kDriverWaitMs) const
     {
         char tail[64];
         std::snprintf(tail, sizeof tail, " 15 %08X", context);  // HH_HELP_CONTEXT
@@ -329,46 +236,5 @@ private:
     DWORD savedType_ = REG_SZ;
     std::string saved_;
 };
-
-// Writes the screen's pixels of the window as a 24-bit BMP under the build folder's
-// "screenshots".
-inline void SaveWindowScreenshot(HWND wnd, const std::string& name)
-{
-    RECT rect{};
-    ::GetWindowRect(wnd, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::SelectObject(memory, old);
-
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::string pixels(rowBytes * static_cast<DWORD>(height), '\0');
-    ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
-                DIB_RGB_COLORS);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    bytes += pixels;
-    ::CreateDirectoryA("screenshots", nullptr);
-    qextest::WriteBytes("screenshots\\" + name + ".bmp", bytes);
-}
 
 }  // namespace listtest

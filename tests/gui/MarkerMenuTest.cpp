@@ -286,7 +286,7 @@ TEST_P(MarkerMenuInsertTest, InsertsAndSelectsTheText)
         ShowPage(FindNamed(form, L"PageControl1"), c.page);
         field = FindNamed(form, c.field);
         ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.text.c_str()));
-        Click(field, POINT{2, 2});
+        ClickAt(field, POINT{2, 2});
         WaitFor([&] { return FocusedWindow(form) == field; });
         ::Sleep(100);  // the click's button-up too, before the selection is set
         ::SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);

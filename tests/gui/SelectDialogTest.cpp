@@ -18,128 +18,19 @@
 #include "Dictionary.h"
 #include "FSelectExport.h"
 #include "Forms.h"
+#include "GuiDriver.h"
 #include "QexTest.h"
 #include "SysUtils.h"
 #include "UExExport.h"
 
 namespace {
 
-using qextest::Library;
+using namespace qextest;
 
 constexpr int kSelectOrdinal = 5;
 constexpr int kInitExOrdinal = 2;
 constexpr int kGermanLanguageIndex = 4;  // dictionary language 3
 constexpr int kGermanDictionaryLanguage = 3;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
-// The window's text; empty when its thread does not answer within a second, so that a
-// window of a busy thread cannot hold up the driver.
-std::wstring WindowText(HWND wnd)
-{
-    DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return std::wstring();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!::SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
-                               1000, &copied))
-        return std::wstring();
-    text.resize(static_cast<size_t>(copied));
-    return text;
-}
-
-std::wstring ClassOf(HWND wnd)
-{
-    wchar_t name[64] = {};
-    ::GetClassNameW(wnd, name, 64);
-    return name;
-}
-
-std::wstring ComponentName(HWND wnd)
-{
-    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropW(wnd, qex::NamePropertyName)));
-    if (atom == 0) return std::wstring();
-    wchar_t name[256] = {};
-    ::GlobalGetAtomNameW(atom, name, 256);
-    return name;
-}
-
-struct NameSearch {
-    const std::wstring* name;
-    HWND found;
-};
-BOOL CALLBACK MatchName(HWND child, LPARAM param)
-{
-    auto* s = reinterpret_cast<NameSearch*>(param);
-    if (ComponentName(child) != *s->name) return TRUE;
-    s->found = child;
-    return FALSE;
-}
-
-// The control window of that component name among Parent's descendants, or null.
-HWND FindNamed(HWND parent, const std::wstring& name)
-{
-    NameSearch search{&name, nullptr};
-    ::EnumChildWindows(parent, MatchName, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct OwnedSearch {
-    HWND owner;
-    const std::wstring* className;
-    const wchar_t* caption;
-    HWND found;
-};
-
-struct CaptionSearch {
-    const wchar_t* caption;
-    HWND found;
-};
-BOOL CALLBACK MatchCaption(HWND wnd, LPARAM param)
-{
-    auto* s = reinterpret_cast<CaptionSearch*>(param);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(wnd, &process);
-    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(wnd) || ClassOf(wnd) != L"QExForm" ||
-        WindowText(wnd) != s->caption)
-        return TRUE;
-    s->found = wnd;
-    return FALSE;
-}
-
-// A visible form of this process with that caption, or null.
-HWND FindCaptioned(const wchar_t* caption)
-{
-    CaptionSearch search{caption, nullptr};
-    ::EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-BOOL CALLBACK MatchOwned(HWND wnd, LPARAM param)
-{
-    auto* s = reinterpret_cast<OwnedSearch*>(param);
-    if (::GetWindow(wnd, GW_OWNER) != s->owner || !::IsWindowVisible(wnd) || ClassOf(wnd) != *s->className)
-        return TRUE;
-    if (s->caption && WindowText(wnd) != s->caption) return TRUE;
-    s->found = wnd;
-    return FALSE;
-}
-
-// A visible top-level window of that class (and caption, when given) whose owner is Owner,
-// or null.
-HWND FindOwned(HWND owner, const std::wstring& className, const wchar_t* caption = nullptr)
-{
-    OwnedSearch search{owner, &className, caption, nullptr};
-    ::EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 struct ClassSearch {
     const std::wstring* className;
@@ -158,16 +49,6 @@ HWND FirstChildOfClass(HWND parent, const std::wstring& className)
     ClassSearch search{&className, nullptr};
     ::EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-// A button press as the space bar gives it; posted, so that a handler that opens a modal
-// dialog does not hold up the driver.
-void Press(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
-
-void PostKey(HWND wnd, UINT key)
-{
-    ::PostMessageW(wnd, WM_KEYDOWN, key, 1);
-    ::PostMessageW(wnd, WM_KEYUP, key, 0xC0000001);
 }
 
 std::vector<std::wstring> ComboItems(HWND combo)
@@ -215,44 +96,6 @@ void CancelSave(HWND save)
 {
     ::PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(save, IDCANCEL)));
-}
-
-// Writes the screen's pixels of the window as a 24-bit BMP under the build folder.
-void SaveWindowScreenshot(HWND wnd, const std::string& name)
-{
-    RECT rect{};
-    ::GetWindowRect(wnd, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::SelectObject(memory, old);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::string pixels(rowBytes * static_cast<DWORD>(height), '\0');
-    ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
-                DIB_RGB_COLORS);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    bytes += pixels;
-    ::CreateDirectoryA("screenshots", nullptr);
-    qextest::WriteBytes("screenshots\\" + name + ".bmp", bytes);
 }
 
 // The x where the panel's etched line starts on the row of Y: the first pixel of the shadow
@@ -345,7 +188,7 @@ protected:
             if (!waitForDialog) drive(nullptr);
             else if (HWND dialog = AwaitDialog()) drive(dialog);
             for (int round = 0; round < 200 && !done; ++round) {
-                if (HWND box = FindCaptioned(L"Error")) ::PostMessageW(box, WM_CLOSE, 0, 0);
+                if (HWND box = FindTopLevel(L"QExForm", L"Error")) ::PostMessageW(box, WM_CLOSE, 0, 0);
                 HWND dialog = dialog_ ? dialog_ : FindOwned(host_, L"QExForm", dialogCaption_.c_str());
                 if (dialog && ::IsWindow(dialog)) {
                     if (HWND save = FindOwned(dialog, L"#32770")) CancelSave(save);
@@ -749,7 +592,7 @@ TEST_P(SelectHandlerErrorTest, ErrorIsShownAndTheDialogGoesOn)
                 Press(FindNamed(dialog, L"btnOK"));
             }
             HWND box = nullptr;
-            if (WaitFor([&] { return (box = FindCaptioned(L"Error")) != nullptr; })) {
+            if (WaitFor([&] { return (box = FindTopLevel(L"QExForm", L"Error")) != nullptr; })) {
                 ::Sleep(100);
                 message = WindowText(FindNamed(box, L"Message"));
                 Press(FindNamed(box, L"OK"));

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "GuiDriver.h"
+
 namespace qextest {
 
 struct SeenBox {
@@ -44,25 +46,21 @@ public:
     }
 
 private:
-    struct Search {
-        const std::string* caption;
-        HWND found;
-    };
-
-    static BOOL CALLBACK OnTopLevel(HWND window, LPARAM param)
+    // Box texts as the process's ANSI code page gives them, as GetWindowTextA would.
+    static std::wstring Wide(const std::string& text)
     {
-        auto* search = reinterpret_cast<Search*>(param);
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        char className[64] = {};
-        ::GetClassNameA(window, className, sizeof className);
-        if (process != ::GetCurrentProcessId() || std::string(className) != "#32770" || !::IsWindowVisible(window))
-            return TRUE;
-        char caption[256] = {};
-        ::GetWindowTextA(window, caption, sizeof caption);
-        if (*search->caption != caption) return TRUE;
-        search->found = window;
-        return FALSE;
+        std::wstring wide(text.size(), L'\0');
+        wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                              &wide[0], static_cast<int>(wide.size()))));
+        return wide;
+    }
+    static std::string Ansi(const std::wstring& text)
+    {
+        const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                               nullptr, nullptr);
+        std::string ansi(static_cast<size_t>(size), '\0');
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], size, nullptr, nullptr);
+        return ansi;
     }
 
     static BOOL CALLBACK OnChild(HWND child, LPARAM param)
@@ -78,9 +76,7 @@ private:
             if ((style & SS_TYPEMASK) == SS_ICON) {
                 seen->hasIcon = true;
             } else {
-                char text[1024] = {};
-                ::GetWindowTextA(child, text, sizeof text);
-                seen->text += text;
+                seen->text += Ansi(WindowText(child));
             }
         }
         return TRUE;
@@ -88,18 +84,17 @@ private:
 
     void Watch()
     {
+        const std::wstring wideCaption = Wide(caption_);
         // Long enough for a cold display; a call that shows no box ends the watch through Stop.
         for (int round = 0; round < 1000 && !stop_; ++round) {
-            Search search{&caption_, nullptr};
-            ::EnumWindows(OnTopLevel, reinterpret_cast<LPARAM>(&search));
-            if (search.found != nullptr) {
+            if (HWND box = FindTopLevel(L"#32770", wideCaption.c_str())) {
                 ::Sleep(50);  // let the box finish building its controls
                 seen_.found = true;
                 seen_.caption = caption_;
-                seen_.owner = ::GetWindow(search.found, GW_OWNER);
-                ::EnumChildWindows(search.found, OnChild, reinterpret_cast<LPARAM>(&seen_));
+                seen_.owner = ::GetWindow(box, GW_OWNER);
+                ::EnumChildWindows(box, OnChild, reinterpret_cast<LPARAM>(&seen_));
                 if (whileUp_) whileUp_();
-                ::PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+                ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
                 return;
             }
             ::Sleep(20);
