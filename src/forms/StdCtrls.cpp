@@ -98,6 +98,16 @@ int ModalResultFrom(const TPropertyValue& value, const std::string& property)
 }
 
 bool IsEvent(const std::string& name, const char* event) { return SameTextAscii(name, event); }
+
+// The component of type T that Property names, looked up in the owner once the layout is loaded;
+// a layout naming none of that type is an error of the layout.
+template <typename T>
+T* ReferencedComponent(const TComponent& referrer, const char* property, const std::string& name)
+{
+    auto* found = dynamic_cast<T*>(referrer.Owner()->FindComponent(name));
+    if (!found) throw EPropertyError(Format("%s %s of %s not found", {property, name, referrer.Name()}));
+    return found;
+}
 }  // namespace
 
 // ---- TPanel ----
@@ -208,9 +218,7 @@ bool TLabel::SetProperty(const std::string& name, const TPropertyValue& value)
 void TLabel::Loaded()
 {
     if (focusControlName_.empty() || !Owner()) return;
-    auto* control = dynamic_cast<TWinControl*>(Owner()->FindComponent(focusControlName_));
-    if (!control) throw EPropertyError(Format("FocusControl %s of %s not found", {focusControlName_, Name()}));
-    SetFocusControl(control);
+    SetFocusControl(ReferencedComponent<TWinControl>(*this, "FocusControl", focusControlName_));
 }
 
 // ---- TButton ----
@@ -309,9 +317,7 @@ bool TButton::SetEvent(const std::string& name, TNotifyEvent handler)
 void TButton::Loaded()
 {
     if (actionName_.empty() || !Owner()) return;
-    auto* action = dynamic_cast<TAction*>(Owner()->FindComponent(actionName_));
-    if (!action) throw EPropertyError(Format("Action %s of %s not found", {actionName_, Name()}));
-    SetAction(action);
+    SetAction(ReferencedComponent<TAction>(*this, "Action", actionName_));
 }
 
 // ---- TBevel ----
@@ -925,9 +931,7 @@ bool TPageControl::SetEvent(const std::string& name, TNotifyEvent handler)
 void TPageControl::Loaded()
 {
     if (activePageName_.empty() || !Owner()) return;
-    auto* page = dynamic_cast<TTabSheet*>(Owner()->FindComponent(activePageName_));
-    if (!page) throw EPropertyError(Format("ActivePage %s of %s not found", {activePageName_, Name()}));
-    SetActivePage(page);
+    SetActivePage(ReferencedComponent<TTabSheet>(*this, "ActivePage", activePageName_));
 }
 
 // ---- TSpeedButton ----
