@@ -237,6 +237,10 @@ void SaveScreenshot(const RECT& rect, const std::string& name)
 
 void SaveWindowScreenshot(HWND wnd, const std::string& name)
 {
+    // A control that has not painted yet would show as black in the picture: paint everything
+    // now (the window's own thread does it) before the screen is read.
+    ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::Sleep(200);
     RECT rect{};
     ::GetWindowRect(wnd, &rect);
     SaveScreenshot(rect, name);
