@@ -33,8 +33,8 @@ int32_t __stdcall PrepareSpecialExport(const char* sourceFile, const char* targe
     });
 }
 
-int32_t __stdcall InitEx(int32_t productIndex, int32_t languageIndex,
-                                               const char* helpFileName, uint32_t quietMode)
+int32_t __stdcall InitEx(int32_t productIndex, int32_t languageIndex, const char* helpFileName,
+                         uint32_t quietMode)
 {
     return qex::ExportBoundary([&] {
         qex::SetHostContext(productIndex, languageIndex, helpFileName, quietMode);
