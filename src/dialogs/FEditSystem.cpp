@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Classes.h"
-#include "SpecialChars.h"
+#include "CharTokens.h"
 #include "StrHelpers.h"
 #include "SysUtils.h"
 #include "UExExport.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "IniFiles.h"
-#include "SpecialChars.h"
+#include "CharTokens.h"
 #include "SysUtils.h"
 
 namespace qex {

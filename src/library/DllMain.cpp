@@ -7,7 +7,7 @@
 #include "HtmlHlp.h"
 #include "LoadTable.h"
 #include "OEMConsts.h"
-#include "SpecialChars.h"
+#include "CharTokens.h"
 #include "UExExport.h"
 
 namespace qex {

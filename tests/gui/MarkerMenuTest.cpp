@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EditorDriver.h"
-#include "SpecialChars.h"
+#include "CharTokens.h"
 #include "SysUtils.h"
 
 using namespace editortest;

@@ -1,4 +1,4 @@
-#include "SpecialChars.h"
+#include "CharTokens.h"
 
 namespace qex {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "SpecialChars.h"
+#include "CharTokens.h"
 #include "Templates.h"
 
 using namespace qex;
